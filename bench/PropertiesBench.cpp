@@ -4,17 +4,17 @@
 
 #include <memory>
 
-#include "properties/uKwStreamStorage.h"
-#include "trace/uTraceObject.h"
+#include "properties/StreamStorage.h"
+#include "trace/TraceObject.h"
 #include "util/DateTime.h"
-#include "util/hSecuredMemoryStream.h"
+#include "util/SecuredMemoryStream.h"
 
 namespace kw {
 namespace {
 
 // A typical line: three arguments.
-std::unique_ptr<TTraceObject> SampleEvent() {
-  auto event = std::make_unique<TTraceObject>();
+std::unique_ptr<trace::TTraceObject> SampleEvent() {
+  auto event = std::make_unique<trace::TTraceObject>();
   event->SetTimeStamp(EncodeDateTime({2026, 12, 21, 9, 15, 2, 417}));
   event->SetSourceName(u"KEYWARD_LOG");
   event->SetEventType(1);
@@ -28,7 +28,7 @@ std::unique_ptr<TTraceObject> SampleEvent() {
 void BM_TraceShapeSave(benchmark::State& state) {
   const auto event = SampleEvent();
   ThSecuredMemoryStream stream;
-  TkwStreamStorage storage(stream);
+  properties::TkwStreamStorage storage(stream);
   for (auto _ : state) {
     stream.SetPosition(0);
     event->SaveToStorage(&storage);
@@ -41,11 +41,11 @@ BENCHMARK(BM_TraceShapeSave);
 // As the bank is read: a new event with its fixed children, loaded from the record.
 void BM_TraceShapeLoad(benchmark::State& state) {
   ThSecuredMemoryStream stream;
-  TkwStreamStorage storage(stream);
+  properties::TkwStreamStorage storage(stream);
   SampleEvent()->SaveToStorage(&storage);
   for (auto _ : state) {
     stream.SetPosition(0);
-    const auto event = std::make_unique<TTraceObject>();
+    const auto event = std::make_unique<trace::TTraceObject>();
     event->LoadFromStorage(&storage);
     benchmark::DoNotOptimize(event.get());
   }
@@ -57,12 +57,12 @@ BENCHMARK(BM_TraceShapeLoad);
 void BM_TraceShapeSaveAndLoad(benchmark::State& state) {
   const auto source = SampleEvent();
   ThSecuredMemoryStream stream;
-  TkwStreamStorage storage(stream);
+  properties::TkwStreamStorage storage(stream);
   for (auto _ : state) {
     stream.SetPosition(0);
     source->SaveToStorage(&storage);
     stream.SetPosition(0);
-    const auto event = std::make_unique<TTraceObject>();
+    const auto event = std::make_unique<trace::TTraceObject>();
     event->LoadFromStorage(&storage);
     benchmark::DoNotOptimize(event.get());
   }
@@ -73,7 +73,7 @@ BENCHMARK(BM_TraceShapeSaveAndLoad);
 // The part of a load that only makes the event's fixed children, for comparison.
 void BM_TraceShapeMakeOnly(benchmark::State& state) {
   for (auto _ : state) {
-    const auto event = std::make_unique<TTraceObject>();
+    const auto event = std::make_unique<trace::TTraceObject>();
     benchmark::DoNotOptimize(event.get());
   }
   state.SetItemsProcessed(state.iterations());

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "security/uCpxSecurity.h"
+#include "security/CpxProvider.h"
 
-namespace kw {
+namespace kw::security {
 namespace {
 
 const std::u16string Password64 = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!?";
@@ -70,6 +70,6 @@ void BM_KeySetUp(benchmark::State& state) {
 BENCHMARK(BM_KeySetUp)->DenseRange(0, 7);
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::security
 
 BENCHMARK_MAIN();

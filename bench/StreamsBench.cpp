@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "transport/hStream.h"
-#include "util/hSecuredMemoryStream.h"
+#include "util/BinaryStream.h"
+#include "util/SecuredMemoryStream.h"
 
 namespace kw {
 namespace {

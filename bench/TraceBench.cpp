@@ -4,26 +4,26 @@
 
 #include <filesystem>
 
-#include "trace/uMetroTraceFilter.h"
-#include "trace/uTraceSystem.h"
+#include "trace/MetroTraceFilter.h"
+#include "trace/TraceSystem.h"
 
-namespace kw {
+namespace kw::trace {
 namespace {
 
 const std::u16string Link = u"https://login.example.com/signin";
 
 class TSilencingConfiguration : public TtsCustomConfiguration {
  protected:
-  void Load() override { GetItem(itTraceSource, u"KEYWARD_LOG").SetEnabled(false); }
+  void Load() override { GetItem(trace::itTraceSource, u"KEYWARD_LOG").SetEnabled(false); }
 };
 
 void BM_TraceOnDisabledSource(benchmark::State& state) {
-  TTraceSystem system;
+  trace::TTraceSystem system;
   auto configuration = TtsCustomConfiguration::Create<TSilencingConfiguration>();
   system.SetConfiguration(configuration.get());
   int id = 0;
   for (auto _ : state) {
-    system.TraceSource(u"KEYWARD_LOG").Trace(etInfo, 911, u"FormID: %1, Link: [%2]", {++id, Link});
+    system.TraceSource(u"KEYWARD_LOG").Trace(trace::etInfo, 911, u"FormID: %1, Link: [%2]", {++id, Link});
   }
 }
 BENCHMARK(BM_TraceOnDisabledSource);
@@ -54,18 +54,18 @@ class TLogFixture {
 void BM_TraceRefusedByMetroFilter(benchmark::State& state) {
   TLogFixture log;
   int id = 0;
-  for (auto _ : state) log.Source().Trace(etInfo, 10010, u"Send: %p, Result: %p", {u"TkwmFill", ++id});
+  for (auto _ : state) log.Source().Trace(trace::etInfo, 10010, u"Send: %p, Result: %p", {u"TkwmFill", ++id});
 }
 BENCHMARK(BM_TraceRefusedByMetroFilter);
 
 void BM_TraceWrittenAndFlushed(benchmark::State& state) {
   TLogFixture log;
   int id = 0;
-  for (auto _ : state) log.Source().Trace(etInfo, 911, u"FormID: %1, Link: [%2]", {++id, Link});
+  for (auto _ : state) log.Source().Trace(trace::etInfo, 911, u"FormID: %1, Link: [%2]", {++id, Link});
 }
 BENCHMARK(BM_TraceWrittenAndFlushed)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::trace
 
 BENCHMARK_MAIN();

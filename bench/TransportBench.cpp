@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "transport/hStream.h"
-#include "transport/hTransportProperties.h"
-#include "transport/hTransportSystem.h"
+#include "util/BinaryStream.h"
+#include "transport/TransportProperties.h"
+#include "transport/TransportSystem.h"
 #include "util/TextConversion.h"
-#include "util/hSecuredMemoryStream.h"
+#include "util/SecuredMemoryStream.h"
 
-namespace kw {
+namespace kw::transport {
 namespace {
 
 struct TLogin {
@@ -230,6 +230,6 @@ void BM_ChooseLoginJsonRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_ChooseLoginJsonRoundTrip);
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::transport
 
 BENCHMARK_MAIN();

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "trace/uMetroTraceFilter.h"
-#include "trace/uTraceSystem.h"
+#include "trace/MetroTraceFilter.h"
+#include "trace/TraceSystem.h"
 
 int main() {
-  using namespace kw;
+  using namespace kw::trace;
   using Clock = std::chrono::steady_clock;
   const auto folder = std::filesystem::temp_directory_path() / "kw-trace-timing";
   std::filesystem::remove_all(folder);

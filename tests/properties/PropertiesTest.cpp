@@ -1,18 +1,18 @@
-#include "properties/uKwProperties.h"
+#include "properties/Properties.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "StorageBytes.h"
-#include "properties/uKwPropertyClasses.h"
-#include "properties/uKwStreamStorage.h"
-#include "properties/uKwValueProperties.h"
+#include "properties/PropertyClasses.h"
+#include "properties/StreamStorage.h"
+#include "properties/ValueProperties.h"
 #include "support/TestStreams.h"
 #include "util/TextConversion.h"
 #include "util/TextFormat.h"
 
-namespace kw {
+namespace kw::properties {
 namespace {
 
 using test::TStorageBytes;
@@ -21,12 +21,12 @@ std::vector<uint8_t> Save(TkwCustomProperty& AProperty) {
   TMemoryStream stream;
   TkwStreamStorage storage(stream);
   AProperty.SaveToStorage(&storage);
-  return test::Bytes(stream);
+  return kw::test::Bytes(stream);
 }
 
 void Load(TkwCustomProperty& AProperty, const std::vector<uint8_t>& ABytes) {
   TMemoryStream stream;
-  test::Fill(stream, ABytes);
+  kw::test::Fill(stream, ABytes);
   TkwStreamStorage storage(stream);
   AProperty.LoadFromStorage(&storage);
 }
@@ -240,7 +240,7 @@ TEST(Properties, UnreadableNamesAndTypesDefaultToTheListsOwnChildren) {
   TMemoryStream stream;
   TNamelessStorage storage(stream);
   source.SaveToStorage(&storage);
-  EXPECT_EQ(test::Bytes(stream), TStorageBytes().Int(2).Int(1).Str(u"b").Bytes());
+  EXPECT_EQ(kw::test::Bytes(stream), TStorageBytes().Int(2).Int(1).Str(u"b").Bytes());
 
   TkwProperties target(u"List");
   auto& a = target.AddNew<TkwIntegerProperty>(u"A");
@@ -253,7 +253,7 @@ TEST(Properties, UnreadableNamesAndTypesDefaultToTheListsOwnChildren) {
   // A second record that no child of the list can name is not loaded anywhere.
   TkwProperties shorter(u"List");
   auto& only = shorter.AddNew<TkwIntegerProperty>(u"A");
-  test::Fill(stream, TStorageBytes().Int(2).Int(1).Int(2).Bytes());
+  kw::test::Fill(stream, TStorageBytes().Int(2).Int(1).Int(2).Bytes());
   EXPECT_THROW(shorter.LoadFromStorage(&storage), EReadError);
   EXPECT_EQ(only.Value(), 1);
   EXPECT_EQ(shorter.Count(), 1);
@@ -347,4 +347,4 @@ TEST(StringProperties, HoldsTextsAndChecksTheKind) {
 }
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::properties

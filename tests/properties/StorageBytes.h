@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kw::test {
+namespace kw::properties::test {
 
 // Expected stream-storage bytes, spelled field by field in the storage's layout.
 class TStorageBytes {
@@ -51,4 +51,4 @@ class TStorageBytes {
   std::vector<uint8_t> FBytes;
 };
 
-}  // namespace kw::test
+}  // namespace kw::properties::test

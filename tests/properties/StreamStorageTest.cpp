@@ -1,4 +1,4 @@
-#include "properties/uKwStreamStorage.h"
+#include "properties/StreamStorage.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,17 @@
 #include <random>
 
 #include "StorageBytes.h"
-#include "properties/uKwExtended.h"
-#include "properties/uKwMemoryStream.h"
-#include "properties/uKwProperties.h"
+#include "properties/ExtendedFloat.h"
+#include "properties/PropertyMemoryStream.h"
+#include "properties/Properties.h"
 #include "support/TestStreams.h"
 #include "util/Exceptions.h"
 
-namespace kw {
+namespace kw::properties {
 namespace {
 
-using test::Bytes;
-using test::Fill;
+using kw::test::Bytes;
+using kw::test::Fill;
 using test::TStorageBytes;
 
 std::u16string NameOf(TkwCustomStorage& AStorage, std::u16string_view ADefault) {
@@ -115,7 +115,7 @@ TEST_F(StreamStorage, WritesEachValueInItsLayoutAndReadsItBack) {
     SCOPED_TRACE(c.name);
     FStream.Clear();
     c.write(FStorage);
-    EXPECT_EQ(Bytes(FStream), c.bytes);
+    EXPECT_EQ(kw::test::Bytes(FStream), c.bytes);
     FStorage.SetCurrentPosition(0);
     EXPECT_TRUE(c.readsBack(FStorage));
     EXPECT_EQ(FStorage.GetCurrentPosition(), static_cast<int64_t>(c.bytes.size()));
@@ -123,7 +123,7 @@ TEST_F(StreamStorage, WritesEachValueInItsLayoutAndReadsItBack) {
 }
 
 TEST_F(StreamStorage, ReadsNegativeLengthsAsEmpty) {
-  Fill(FStream, TStorageBytes().Int(-1).Int(-5).Bytes());
+  kw::test::Fill(FStream, TStorageBytes().Int(-1).Int(-5).Bytes());
   EXPECT_EQ(FStorage.ReadString(u"Value"), u"");
   EXPECT_EQ(FStorage.ReadAnsiString(u"Value"), "");
   EXPECT_EQ(FStorage.GetCurrentPosition(), 8);
@@ -150,7 +150,7 @@ TEST_F(StreamStorage, RefusesLengthsBeyondTheStreamBeforeAllocating) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Fill(FStream, c.bytes);
+    kw::test::Fill(FStream, c.bytes);
     EXPECT_THROW(c.read(FStorage), EReadError);
   }
   EXPECT_EQ(target.GetSize(), 0);
@@ -161,7 +161,7 @@ TEST_F(StreamStorage, ExhaustedStreamYieldsTheDefaultsOfARecord) {
   EXPECT_EQ(FStorage.ReadPropertyCount(7), 7);
   EXPECT_EQ(NameOf(FStorage, u"Args"), u"Args");
   EXPECT_EQ(TypeOf(FStorage, u"TkwProperties"), u"TkwProperties");
-  Fill(FStream, TStorageBytes().Int(5).Raw({'A', 0}).Bytes());
+  kw::test::Fill(FStream, TStorageBytes().Int(5).Raw({'A', 0}).Bytes());
   EXPECT_EQ(NameOf(FStorage, u"Args"), u"Args") << "a name longer than the stream";
   // Value reads are no bookkeeping: they fail.
   EXPECT_THROW(FStorage.ReadInteger(u"Value"), EReadError);
@@ -183,7 +183,7 @@ class TBaseNamesStorage final : public TkwStreamStorage {
 
 TEST(CustomStorage, ReadsBookkeepingAsValuesAndDefaultsOnAnyError) {
   TMemoryStream stream;
-  Fill(stream, TStorageBytes().Int(1).Str(u"Name").Str(u"Type").Int(9).Bytes());
+  kw::test::Fill(stream, TStorageBytes().Int(1).Str(u"Name").Str(u"Type").Int(9).Bytes());
   TBaseNamesStorage storage(stream);
   std::u16string name, type;
   EXPECT_EQ(storage.ReadPropertyCount(5), 1);
@@ -198,7 +198,7 @@ TEST(CustomStorage, ReadsBookkeepingAsValuesAndDefaultsOnAnyError) {
 
 TEST_F(StreamStorage, WritesThePropertyCount) {
   FStorage.WritePropertyCount(2);
-  EXPECT_EQ(Bytes(FStream), (std::vector<uint8_t>{2, 0, 0, 0}));
+  EXPECT_EQ(kw::test::Bytes(FStream), (std::vector<uint8_t>{2, 0, 0, 0}));
   FStorage.SetCurrentPosition(0);
   EXPECT_EQ(FStorage.ReadPropertyCount(0), 2);
 }
@@ -208,10 +208,10 @@ TEST_F(StreamStorage, ReadsAStreamValueIntoEachKindOfTarget) {
   {
     SCOPED_TRACE("plain memory stream: exactly the stored bytes");
     TMemoryStream target;
-    Fill(target, {1, 2, 3, 4, 5});
-    Fill(FStream, stored);
+    kw::test::Fill(target, {1, 2, 3, 4, 5});
+    kw::test::Fill(FStream, stored);
     FStorage.ReadStream(u"Value", &target);
-    EXPECT_EQ(Bytes(target), (std::vector<uint8_t>{7, 8, 9}));
+    EXPECT_EQ(kw::test::Bytes(target), (std::vector<uint8_t>{7, 8, 9}));
     EXPECT_EQ(FStorage.ReadByte(u"Value"), 0xAA);
   }
   {
@@ -219,7 +219,7 @@ TEST_F(StreamStorage, ReadsAStreamValueIntoEachKindOfTarget) {
     TkwMemoryStream target;
     target.WriteBuffer("\x01\x02\x03\x04\x05", 5);
     target.SetPosition(1);
-    Fill(FStream, stored);
+    kw::test::Fill(FStream, stored);
     FStorage.ReadStream(u"Value", &target);
     EXPECT_EQ(std::vector<uint8_t>(target.Memory(), target.Memory() + target.Size()),
               (std::vector<uint8_t>{1, 7, 8, 9, 5}));
@@ -227,7 +227,7 @@ TEST_F(StreamStorage, ReadsAStreamValueIntoEachKindOfTarget) {
   }
   {
     SCOPED_TRACE("no stream: the value is stepped over");
-    Fill(FStream, stored);
+    kw::test::Fill(FStream, stored);
     FStorage.ReadStream(u"Value", nullptr);
     EXPECT_EQ(FStorage.ReadByte(u"Value"), 0xAA);
   }
@@ -235,33 +235,33 @@ TEST_F(StreamStorage, ReadsAStreamValueIntoEachKindOfTarget) {
 
 TEST_F(StreamStorage, WritesAllOfASourceStreamAndLeavesItAtItsEnd) {
   const std::vector<uint8_t> content(5000, 0x5A);  // more than one copy chunk
-  test::TPlainStream plain;
+  kw::test::TPlainStream plain;
   plain.WriteBuffer(content.data(), static_cast<int64_t>(content.size()));
   plain.SetPosition(17);
   TMemoryStream memory;
-  Fill(memory, content);
+  kw::test::Fill(memory, content);
   memory.SetPosition(3);
   const auto expected = TStorageBytes().Int(5000).Raw(content).Bytes();
   for (TStream* source : {static_cast<TStream*>(&plain), static_cast<TStream*>(&memory)}) {
     FStream.Clear();
     FStorage.WriteStream(u"Value", source);
-    EXPECT_EQ(Bytes(FStream), expected);
+    EXPECT_EQ(kw::test::Bytes(FStream), expected);
     EXPECT_EQ(source->Position(), 5000);
   }
   FStream.Clear();
   FStorage.WriteStream(u"Value", nullptr);
-  EXPECT_EQ(Bytes(FStream), (std::vector<uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(kw::test::Bytes(FStream), (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 
 TEST_F(StreamStorage, ChildStoragesShareTheStream) {
   TkwStorageRef child = FStorage.GetStorage(u"Child");
   child->WriteInteger(u"Value", 5);
   FStorage.GetStorage(0)->WriteByte(u"Value", 6);
-  EXPECT_EQ(Bytes(FStream), (std::vector<uint8_t>{5, 0, 0, 0, 6}));
+  EXPECT_EQ(kw::test::Bytes(FStream), (std::vector<uint8_t>{5, 0, 0, 0, 6}));
 }
 
 TEST_F(StreamStorage, FailedWritesRaiseTheWriteError) {
-  test::TFailingStream stream(3);
+  kw::test::TFailingStream stream(3);
   TkwStreamStorage storage(stream);
   EXPECT_THROW(storage.WriteInteger(u"Value", 1), EWriteError);
 }
@@ -320,4 +320,4 @@ TEST(Extended, AgreesWithTheMemoryOfTheCompilersLongDouble) {
 }
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::properties

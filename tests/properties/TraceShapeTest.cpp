@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "StorageBytes.h"
-#include "properties/uKwProperties.h"
-#include "properties/uKwStreamProperty.h"
-#include "properties/uKwStreamStorage.h"
-#include "properties/uKwValueProperties.h"
+#include "properties/Properties.h"
+#include "properties/StreamProperty.h"
+#include "properties/StreamStorage.h"
+#include "properties/ValueProperties.h"
 #include "support/TestStreams.h"
 #include "util/DateTime.h"
 
-namespace kw {
+namespace kw::properties {
 namespace {
 
 using test::TStorageBytes;
@@ -95,13 +95,13 @@ TEST(TraceShape, SavesTheTreeAsItsRecordsInOrder) {
   TMemoryStream stream;
   TkwStreamStorage storage(stream);
   event->SaveToStorage(&storage);
-  EXPECT_EQ(test::Bytes(stream), SampleBytes());
+  EXPECT_EQ(kw::test::Bytes(stream), SampleBytes());
   EXPECT_FALSE(event->Modified());
 }
 
 TEST(TraceShape, LoadsEveryKindBack) {
   TMemoryStream stream;
-  test::Fill(stream, SampleBytes());
+  kw::test::Fill(stream, SampleBytes());
   TkwStreamStorage storage(stream);
   const auto loaded = MakeEvent();
   loaded->LoadFromStorage(&storage);
@@ -137,4 +137,4 @@ TEST(TraceShape, ConsecutiveRecordsShareOneStream) {
 }
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::properties

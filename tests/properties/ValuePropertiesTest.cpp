@@ -1,4 +1,4 @@
-#include "properties/uKwValueProperties.h"
+#include "properties/ValueProperties.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@
 #include <functional>
 #include <limits>
 
-#include "properties/uKwNumberText.h"
-#include "properties/uKwStreamProperty.h"
-#include "properties/uKwStreamStorage.h"
+#include "properties/NumberText.h"
+#include "properties/StreamProperty.h"
+#include "properties/StreamStorage.h"
 #include "support/TestStreams.h"
 #include "util/DateTime.h"
 #include "util/PlatformServices.h"
 #include "util/TextConversion.h"
 
-namespace kw {
+namespace kw::properties {
 namespace {
 
 // AText with the neutral locale's separators replaced by the user's, so that the same
@@ -283,4 +283,4 @@ TEST(MemoryStream, SavesToAndLoadsFromFiles) {
 }
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::properties

@@ -6,21 +6,21 @@
 #include <vector>
 
 #include "security/HexBytes.h"
-#include "security/uCpxSecurity.h"
+#include "security/CpxProvider.h"
 
 namespace kw::test {
 
 // The registered "Keyward" provider, registering it first if needed.
-inline TkwCustomSecurityProvider& CpxProvider() {
-  RegisterCpxSecurityProvider();
-  TkwCustomSecurityProvider* provider = nullptr;
-  SecurityProviders().Find(CpxSecurityProviderName, provider);
+inline security::TkwCustomSecurityProvider& CpxProvider() {
+  security::RegisterCpxSecurityProvider();
+  security::TkwCustomSecurityProvider* provider = nullptr;
+  security::SecurityProviders().Find(security::CpxSecurityProviderName, provider);
   return *provider;
 }
 
 // A new cipher of the provider, keyed from APassword unless it is null.
-inline std::unique_ptr<TkwCustomCipher> CpxCipher(uint32_t ACipherType, const char16_t* APassword) {
-  std::unique_ptr<TkwCustomCipher> cipher;
+inline std::unique_ptr<security::TkwCustomCipher> CpxCipher(uint32_t ACipherType, const char16_t* APassword) {
+  std::unique_ptr<security::TkwCustomCipher> cipher;
   CpxProvider().CreateCipher(ACipherType, cipher);
   if (APassword) cipher->InitializeCipher(APassword, 0, 0);
   return cipher;

@@ -2,8 +2,8 @@
 
 namespace kw::test {
 
-TCapturingTraceListener::TCapturingTraceListener(std::u16string_view AName, bool APriority, TTraceSystem& ASystem)
-    : TtsCustomTraceListener(AName) {
+TCapturingTraceListener::TCapturingTraceListener(std::u16string_view AName, bool APriority, trace::TTraceSystem& ASystem)
+    : trace::TtsCustomTraceListener(AName) {
   ASystem.AddListener(this, APriority);
 }
 
@@ -19,7 +19,7 @@ int TCapturingTraceListener::Flushes() {
   return FFlushes;
 }
 
-void TCapturingTraceListener::DoTrace(TTraceObject& ATraceObject) {
+void TCapturingTraceListener::DoTrace(trace::TTraceObject& ATraceObject) {
   TCapturedTrace trace{ATraceObject.SourceName(), ATraceObject.EventType(), ATraceObject.EventID(),
                        ATraceObject.ActivityID(), ATraceObject.Message(), {}, ATraceObject.TimeStamp()};
   for (const auto& arg : ATraceObject.Arguments()) {

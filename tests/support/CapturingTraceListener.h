@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "trace/uTraceObject.h"
-#include "trace/uTraceSystem.h"
+#include "trace/TraceObject.h"
+#include "trace/TraceSystem.h"
 
 namespace kw::test {
 
@@ -22,16 +22,16 @@ struct TCapturedTrace {
 };
 
 // Records every trace object it receives; registered with ASystem for its lifetime.
-class TCapturingTraceListener : public TtsCustomTraceListener {
+class TCapturingTraceListener : public trace::TtsCustomTraceListener {
  public:
-  TCapturingTraceListener(std::u16string_view AName, bool APriority = true, TTraceSystem& ASystem = TraceSystem());
+  TCapturingTraceListener(std::u16string_view AName, bool APriority = true, trace::TTraceSystem& ASystem = trace::TraceSystem());
   ~TCapturingTraceListener() override;
 
   std::vector<TCapturedTrace> Traces();
   int Flushes();
 
  protected:
-  void DoTrace(TTraceObject& ATraceObject) override;
+  void DoTrace(trace::TTraceObject& ATraceObject) override;
   void DoFlush() override;
 
  private:

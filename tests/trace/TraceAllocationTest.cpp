@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "trace/uTraceConfiguration.h"
-#include "trace/uTraceSystem.h"
+#include "trace/TraceConfiguration.h"
+#include "trace/TraceSystem.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void* operator new(std::size_t ASize) {
 void operator delete(void* APointer) noexcept { std::free(APointer); }
 void operator delete(void* APointer, std::size_t) noexcept { std::free(APointer); }
 
-namespace kw {
+namespace kw::trace {
 namespace {
 
 class TSilencingConfiguration : public TtsCustomConfiguration {
@@ -50,4 +50,4 @@ TEST(TraceAllocation, ACallOnADisabledSourceAllocatesNothing) {
 }
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::trace

@@ -1,10 +1,10 @@
-#include "trace/uTraceConfiguration.h"
+#include "trace/TraceConfiguration.h"
 
 #include <gtest/gtest.h>
 
 #include "util/FileLocations.h"
 
-namespace kw {
+namespace kw::trace {
 namespace {
 
 class TFixedConfiguration : public TtsCustomConfiguration {
@@ -52,4 +52,4 @@ TEST(TraceConfiguration, LogsPathEndsWithADelimiter) {
 }
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::trace

@@ -1,4 +1,4 @@
-#include "trace/uTraceListeners.h"
+#include "trace/TraceListeners.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <thread>
 
 #include "support/TestClock.h"
-#include "trace/uMetroTraceFilter.h"
-#include "trace/uTraceObject.h"
+#include "trace/MetroTraceFilter.h"
+#include "trace/TraceObject.h"
 #include "util/CommandLine.h"
 #include "util/PlatformServices.h"
 #include "util/TextFormat.h"
 
-namespace kw {
+namespace kw::trace {
 namespace {
 
 namespace fs = std::filesystem;
@@ -273,4 +273,4 @@ TEST(MemoryListener, KeepsTheNewestRecordsOfTwoBanksOldestFirst) {
 }
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::trace

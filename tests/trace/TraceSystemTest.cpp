@@ -1,4 +1,4 @@
-#include "trace/uTraceSystem.h"
+#include "trace/TraceSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 
 #include "support/CapturingTraceListener.h"
 #include "support/TestClock.h"
-#include "trace/uTraceObject.h"
+#include "trace/TraceObject.h"
 #include "util/FileLocations.h"
 #include "util/PlatformServices.h"
 #include "util/Streams.h"
 #include "util/TextConversion.h"
 #include "util/TextFormat.h"
 
-namespace kw {
+namespace kw::trace {
 namespace {
 
 using test::TCapturingTraceListener;
@@ -291,4 +291,4 @@ TEST(TraceSystem, ListenersLeaveTheSystemWhenTheyGo) {
 }
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::trace

@@ -1,4 +1,4 @@
-#include "trace/uTraceText.h"
+#include "trace/TraceText.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "util/FileLocations.h"
 
-namespace kw {
+namespace kw::trace {
 namespace {
 
 TEST(TraceText, FillsArgumentsInBothModes) {
@@ -94,4 +94,4 @@ TEST(TraceText, DebugFilterSearchesTheStartOfAVeryLongLine) {
 }
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::trace

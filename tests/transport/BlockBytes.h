@@ -6,7 +6,7 @@
 #include <vector>
 
 // Pieces of property blocks for byte-exact fixtures.
-namespace kw::test {
+namespace kw::transport::test {
 
 inline std::vector<uint8_t> Le32(uint32_t AValue) {
   return {static_cast<uint8_t>(AValue), static_cast<uint8_t>(AValue >> 8), static_cast<uint8_t>(AValue >> 16),
@@ -38,4 +38,4 @@ inline std::vector<uint8_t> Entry(std::string_view AClassName, std::string_view 
   return Cat({Str(AClassName), Str(AName), AValue});
 }
 
-}  // namespace kw::test
+}  // namespace kw::transport::test

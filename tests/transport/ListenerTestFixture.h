@@ -7,7 +7,7 @@
 #include "support/TestClock.h"
 #include "transport/MemoryTransport.h"
 
-namespace kw::test {
+namespace kw::transport::test {
 
 // A listener on a clock of the test's own, and a way to hand it messages.
 class TListenerTest : public testing::Test {
@@ -24,8 +24,8 @@ class TListenerTest : public testing::Test {
     return result;
   }
 
-  TTestClock Clock{5000};
+  kw::test::TTestClock Clock{5000};
   TMemoryListener Listener;
 };
 
-}  // namespace kw::test
+}  // namespace kw::transport::test

@@ -1,33 +1,33 @@
 #include "transport/MemoryTransport.h"
 
-#include "transport/hStream.h"
+#include "util/BinaryStream.h"
 #include "util/Exceptions.h"
 #include "util/TextFormat.h"
 
-namespace kw::test {
+namespace kw::transport::test {
 
 std::atomic<int> TTestRequest::Alive{0};
 
 TTestRequest::TTestRequest() {
-  Url = FProperties.AddNew<TtsStringProperty>(u"Url");
-  Answer = FProperties.AddNew<TtsDWORDProperty>(u"Answer");
+  Url = FProperties.AddNew<transport::TtsStringProperty>(u"Url");
+  Answer = FProperties.AddNew<transport::TtsDWORDProperty>(u"Answer");
   ++Alive;
 }
 
 TTestRequest::~TTestRequest() { --Alive; }
 
-void TTestRequest::BeforeDispatch(TtsCustomDispatcher&) {
+void TTestRequest::BeforeDispatch(transport::TtsCustomDispatcher&) {
   if (Log) Log->push_back("BeforeDispatch");
 }
 
-void TTestRequest::AfterDispatch(TtsCustomDispatcher&) {
+void TTestRequest::AfterDispatch(transport::TtsCustomDispatcher&) {
   if (Log) Log->push_back("AfterDispatch");
 }
 
 void RegisterTestMessages() {
-  RegisterMessageClass<TTestRequest>();
-  RegisterMessageClass<TTestDerivedRequest>();
-  RegisterMessageClass<TTestNotice>();
+  transport::RegisterMessageClass<TTestRequest>();
+  transport::RegisterMessageClass<TTestDerivedRequest>();
+  transport::RegisterMessageClass<TTestNotice>();
 }
 
 void TMemoryListener::Receive(TStream& APayload, std::shared_ptr<TMemoryExchange> AExchange) {
@@ -36,19 +36,19 @@ void TMemoryListener::Receive(TStream& APayload, std::shared_ptr<TMemoryExchange
   const TtsMessageClasses* classes = MessageClasses();
   const auto* messageClass = classes ? classes->GetClassByName(className) : nullptr;
   if (!messageClass) throw Exception(Format(u"Unknown message class \"%s\" when receiving.", {className}));
-  std::unique_ptr<TtsCustomMessage> message = messageClass->Create();
+  std::unique_ptr<transport::TtsCustomMessage> message = messageClass->Create();
   message->LoadFromStream(&APayload);
   Deliver(std::move(message), std::move(AExchange));
 }
 
-void TMemoryListener::Deliver(std::unique_ptr<TtsCustomMessage> AMessage,
+void TMemoryListener::Deliver(std::unique_ptr<transport::TtsCustomMessage> AMessage,
                               std::shared_ptr<TMemoryExchange> AExchange) {
   ProcessQueueItem(std::make_unique<TMemoryQueueItem>(std::move(AMessage), std::move(AExchange)));
 }
 
-void TMemoryListener::MessageQueued(TtsCustomMessageQueueItem&) { ++Queued; }
+void TMemoryListener::MessageQueued(transport::TtsCustomMessageQueueItem&) { ++Queued; }
 
-void TMemoryListener::ReturnResult(TtsCustomMessageQueueItem& AQueueItem) {
+void TMemoryListener::ReturnResult(transport::TtsCustomMessageQueueItem& AQueueItem) {
   if (AQueueItem.Message().DispatchMethod() != TtsDispatchMethod::tdmSend) return;
   auto& exchange = *static_cast<TMemoryQueueItem&>(AQueueItem).Exchange;
   ++exchange.Results;
@@ -75,10 +75,10 @@ class TMemoryContext final : public TtsCustomDispatchMessageContext {
 
 TMemoryDispatcher::~TMemoryDispatcher() = default;
 
-void TMemoryDispatcher::PrepareDispatch(TtsCustomMessage&) { Steps.push_back("PrepareDispatch"); }
+void TMemoryDispatcher::PrepareDispatch(transport::TtsCustomMessage&) { Steps.push_back("PrepareDispatch"); }
 
-std::unique_ptr<TtsCustomDispatchMessageContext> TMemoryDispatcher::CreateDispatchContext(
-    TtsCustomMessage& AMessage) {
+std::unique_ptr<transport::TtsCustomDispatchMessageContext> TMemoryDispatcher::CreateDispatchContext(
+    transport::TtsCustomMessage& AMessage) {
   Steps.push_back("CreateDispatchContext");
   if (NoContext) return nullptr;
   auto context = std::make_unique<TMemoryContext>(ContextsAlive);
@@ -87,7 +87,7 @@ std::unique_ptr<TtsCustomDispatchMessageContext> TMemoryDispatcher::CreateDispat
   return context;
 }
 
-bool TMemoryDispatcher::SendData(TtsCustomMessage&, TtsCustomDispatchMessageContext& AContext) {
+bool TMemoryDispatcher::SendData(transport::TtsCustomMessage&, transport::TtsCustomDispatchMessageContext& AContext) {
   Steps.push_back("SendData");
   if (SendDataFails) return false;
   auto& context = static_cast<TMemoryContext&>(AContext);
@@ -96,8 +96,8 @@ bool TMemoryDispatcher::SendData(TtsCustomMessage&, TtsCustomDispatchMessageCont
   return true;
 }
 
-bool TMemoryDispatcher::ProcessSendResult(TtsCustomMessage& AMessage,
-                                          TtsCustomDispatchMessageContext& AContext) {
+bool TMemoryDispatcher::ProcessSendResult(transport::TtsCustomMessage& AMessage,
+                                          transport::TtsCustomDispatchMessageContext& AContext) {
   Steps.push_back("ProcessSendResult");
   if (ProcessSendResultFails) return false;
   auto& context = static_cast<TMemoryContext&>(AContext);
@@ -108,7 +108,7 @@ bool TMemoryDispatcher::ProcessSendResult(TtsCustomMessage& AMessage,
   return true;
 }
 
-bool TMemoryDispatcher::PostData(TtsCustomDispatchMessageContext& AContext) {
+bool TMemoryDispatcher::PostData(transport::TtsCustomDispatchMessageContext& AContext) {
   Steps.push_back("PostData");
   if (PostDataFails) return false;
   auto& context = static_cast<TMemoryContext&>(AContext);
@@ -117,4 +117,4 @@ bool TMemoryDispatcher::PostData(TtsCustomDispatchMessageContext& AContext) {
   return true;
 }
 
-}  // namespace kw::test
+}  // namespace kw::transport::test

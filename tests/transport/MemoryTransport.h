@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "transport/hTransportListener.h"
-#include "transport/hTransportSystem.h"
-#include "transport/uCustomMessages.h"
-#include "util/hSecuredMemoryStream.h"
+#include "transport/TransportListener.h"
+#include "transport/TransportSystem.h"
+#include "transport/CatalogMessage.h"
+#include "util/SecuredMemoryStream.h"
 
 // A transport that moves messages through memory: the dispatcher writes the class name and
 // the property block, the listener rebuilds the message from the registry and hands the
 // result back through an exchange both sides share, as the window transport does with its
 // sections. It drives every path of the abstract layer in tests.
-namespace kw::test {
+namespace kw::transport::test {
 
 // A request as the catalog's messages are: sent and waited for.
-class TTestRequest : public uCustomMessages::TkwmCustomMessage {
+class TTestRequest : public TkwmCustomMessage {
  public:
   static constexpr std::u16string_view ClassName = u"TTestRequest";
   TTestRequest();
@@ -43,7 +43,7 @@ class TTestDerivedRequest final : public TTestRequest {
 class TTestNotice final : public TtsCustomMessage {
  public:
   static constexpr std::u16string_view ClassName = u"TTestNotice";
-  TTestNotice() { Text = FProperties.AddNew<TtsStringProperty>(u"Text"); }
+  TTestNotice() { Text = FProperties.AddNew<transport::TtsStringProperty>(u"Text"); }
   std::u16string_view GetClassName() const override { return ClassName; }
   TtsDispatchMethod DispatchMethod() const override { return TtsDispatchMethod::tdmPost; }
   uint32_t SendTimeout() const override { return 0; }
@@ -69,7 +69,7 @@ struct TMemoryExchange {
 
 class TMemoryQueueItem final : public TtsCustomMessageQueueItem {
  public:
-  TMemoryQueueItem(std::unique_ptr<TtsCustomMessage> AMessage, std::shared_ptr<TMemoryExchange> AExchange)
+  TMemoryQueueItem(std::unique_ptr<transport::TtsCustomMessage> AMessage, std::shared_ptr<TMemoryExchange> AExchange)
       : TtsCustomMessageQueueItem(std::move(AMessage)), Exchange(std::move(AExchange)) {}
   std::shared_ptr<TMemoryExchange> Exchange;
 };
@@ -82,8 +82,8 @@ class TMemoryListener final : public TtsCustomListener {
   // Raises an error for an unknown class, as the window transport's receiver does.
   void Receive(TStream& APayload, std::shared_ptr<TMemoryExchange> AExchange);
   // Delivers a message made by the test.
-  void Deliver(std::unique_ptr<TtsCustomMessage> AMessage, std::shared_ptr<TMemoryExchange> AExchange);
-  void DeliverItem(std::unique_ptr<TtsCustomMessageQueueItem> AQueueItem) {
+  void Deliver(std::unique_ptr<transport::TtsCustomMessage> AMessage, std::shared_ptr<TMemoryExchange> AExchange);
+  void DeliverItem(std::unique_ptr<transport::TtsCustomMessageQueueItem> AQueueItem) {
     ProcessQueueItem(std::move(AQueueItem));
   }
 
@@ -110,7 +110,7 @@ class TMemoryDispatcher final : public TtsCustomDispatcher {
 
  protected:
   void PrepareDispatch(TtsCustomMessage& AMessage) override;
-  std::unique_ptr<TtsCustomDispatchMessageContext> CreateDispatchContext(TtsCustomMessage& AMessage) override;
+  std::unique_ptr<transport::TtsCustomDispatchMessageContext> CreateDispatchContext(TtsCustomMessage& AMessage) override;
   bool SendData(TtsCustomMessage& AMessage, TtsCustomDispatchMessageContext& AContext) override;
   bool ProcessSendResult(TtsCustomMessage& AMessage, TtsCustomDispatchMessageContext& AContext) override;
   bool PostData(TtsCustomDispatchMessageContext& AContext) override;
@@ -119,4 +119,4 @@ class TMemoryDispatcher final : public TtsCustomDispatcher {
   TMemoryListener& FDestination;
 };
 
-}  // namespace kw::test
+}  // namespace kw::transport::test

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "support/TestStreams.h"
-#include "transport/hTransportProperties.h"
+#include "transport/TransportProperties.h"
 #include "util/Exceptions.h"
 
-namespace kw::test {
+namespace kw::transport::test {
 
 // A group class of another module, registered as such modules do.
 class TTestGroup final : public TtsProperties {
  public:
   static constexpr std::u16string_view ClassName = u"TTestGroup";
   explicit TTestGroup(std::u16string_view AName) : TtsProperties(AName) {
-    Title = AddNew<TtsStringProperty>(u"Title");
+    Title = AddNew<transport::TtsStringProperty>(u"Title");
   }
   std::u16string_view GetClassName() const override { return ClassName; }
   TtsStringProperty* Title;
@@ -28,17 +28,17 @@ class TPropertiesTest : public testing::Test {
  protected:
   using Bytes = std::vector<uint8_t>;
 
-  static void SetUpTestSuite() { RegisterPropertyClass<TTestGroup>(); }
+  static void SetUpTestSuite() { transport::RegisterPropertyClass<TTestGroup>(); }
 
   static Bytes Saved(TtsProperty& AProp, bool ASaveOnlyModified) {
     TMemoryStream stream;
     AProp.SaveToStream(&stream, ASaveOnlyModified);
-    return test::Bytes(stream);
+    return kw::test::Bytes(stream);
   }
 
   static void Load(TtsProperty& AProp, const Bytes& ABytes) {
     TMemoryStream stream;
-    test::Fill(stream, ABytes);
+    kw::test::Fill(stream, ABytes);
     AProp.LoadFromStream(&stream);
   }
 
@@ -53,4 +53,4 @@ class TPropertiesTest : public testing::Test {
   }
 };
 
-}  // namespace kw::test
+}  // namespace kw::transport::test

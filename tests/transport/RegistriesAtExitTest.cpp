@@ -8,40 +8,40 @@
 #include <string>
 #include <vector>
 
-#include "properties/uKwPropertyClasses.h"
-#include "properties/uKwStreamStorage.h"
+#include "properties/PropertyClasses.h"
+#include "properties/StreamStorage.h"
 #include "support/TestStreams.h"
-#include "trace/uTraceObject.h"
+#include "trace/TraceObject.h"
 #include "transport/BlockBytes.h"
 #include "transport/MemoryTransport.h"
-#include "transport/hTransportProperties.h"
-#include "transport/hTransportSystem.h"
+#include "transport/TransportProperties.h"
+#include "transport/TransportSystem.h"
 
-namespace kw {
+namespace kw::transport {
 namespace {
 
 // A trace object with one text argument, as a trace buffer stores it.
 std::vector<uint8_t> StoredTrace() {
-  TTraceObject trace;
+  trace::TTraceObject trace;
   trace.SetArguments({std::u16string_view(u"abc")}, u"");
   TMemoryStream stream;
-  TkwStreamStorage storage(stream);
+  properties::TkwStreamStorage storage(stream);
   trace.SaveToStorage(&storage);
-  return test::Bytes(stream);
+  return kw::test::Bytes(stream);
 }
 
 // Reads ABytes back into a new trace object; returns the error's message, or the argument.
 std::u16string LoadTrace(const std::vector<uint8_t>& ABytes) {
   TMemoryStream stream;
-  test::Fill(stream, ABytes);
-  TkwStreamStorage storage(stream);
-  TTraceObject trace;
+  kw::test::Fill(stream, ABytes);
+  properties::TkwStreamStorage storage(stream);
+  trace::TTraceObject trace;
   try {
     trace.LoadFromStorage(&storage);
   } catch (const Exception& e) {
     return e.Message();
   }
-  const auto* argument = dynamic_cast<const TkwStringProperty*>(trace.Arguments().GetPropertyByIndex(0));
+  const auto* argument = dynamic_cast<const properties::TkwStringProperty*>(trace.Arguments().GetPropertyByIndex(0));
   return argument ? argument->Value() : u"(no text argument)";
 }
 
@@ -50,7 +50,7 @@ std::u16string LoadBlock() {
   const std::vector<uint8_t> block =
       test::Cat({test::Le32(1), test::Entry("TtsStringProperty", "Url", test::Str("abc"))});
   TMemoryStream stream;
-  test::Fill(stream, block);
+  kw::test::Fill(stream, block);
   TtsProperties group(u"");
   try {
     group.LoadFromStream(&stream);
@@ -73,7 +73,7 @@ class TAtExitCheck {
       std::fprintf(stderr, "At program end: %s\n", AWhat);
       ++failures;
     };
-    expect(KwPropertyClasses() == nullptr, "the typed property registry is gone");
+    expect(properties::KwPropertyClasses() == nullptr, "the typed property registry is gone");
     expect(LoadTrace(Trace) == u"Unknown property class \"TkwStringProperty\" with name \"0\" when load.",
            "a stored trace's argument is of an unknown class");
     RegisterPropertyClass<TtsStringProperty>();
@@ -98,8 +98,8 @@ TEST(RegistriesInOneProgram, EachPropertyModelFindsItsOwnClasses) {
   AtExit.Trace = StoredTrace();
   EXPECT_EQ(LoadTrace(AtExit.Trace), u"abc");
   EXPECT_EQ(LoadBlock(), u"abc");
-  ASSERT_NE(KwPropertyClasses(), nullptr);
-  EXPECT_EQ(KwPropertyClasses()->GetClassByName(u"TtsStringProperty"), nullptr);
+  ASSERT_NE(properties::KwPropertyClasses(), nullptr);
+  EXPECT_EQ(properties::KwPropertyClasses()->GetClassByName(u"TtsStringProperty"), nullptr);
   ASSERT_NE(PropertyClasses(), nullptr);
   EXPECT_EQ(PropertyClasses()->GetClassByName(u"TkwStringProperty"), nullptr);
   test::RegisterTestMessages();
@@ -108,4 +108,4 @@ TEST(RegistriesInOneProgram, EachPropertyModelFindsItsOwnClasses) {
 }
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::transport

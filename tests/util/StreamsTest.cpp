@@ -8,7 +8,7 @@
 
 #include "support/TestStreams.h"
 #include "util/Exceptions.h"
-#include "util/hSecuredMemoryStream.h"
+#include "util/SecuredMemoryStream.h"
 
 namespace kw {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "util/SecureZero.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 namespace {
 
@@ -166,4 +166,4 @@ void TAes::DecryptBlock(const uint8_t* AIn, uint8_t* AOut) {
   SecureZero(copy, sizeof copy);
 }
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

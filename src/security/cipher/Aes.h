@@ -4,7 +4,7 @@
 
 #include "security/cipher/BlockCipher.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 // AES (FIPS-197): 128-bit blocks, keys of 16, 24 or 32 bytes. Other key lengths are padded
 // with zero bytes to the next of those sizes, so that the 40-byte key material of the
@@ -28,4 +28,4 @@ class TAes final : public TBlockCipher {
   int FRounds = 0;
 };
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 // One cipher primitive as the chaining mode drives it: keyed once, then transforming one
 // block at a time. The two stream ciphers present themselves as ciphers of a small block
@@ -24,4 +24,4 @@ class TBlockCipher {
   virtual void DecryptBlock(const uint8_t* AIn, uint8_t* AOut) = 0;
 };
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -8,7 +8,7 @@
 #include "security/cipher/ByteOrder.h"
 #include "util/SecureZero.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 TBlowfish::~TBlowfish() {
   SecureZero(FP, sizeof FP);
@@ -90,4 +90,4 @@ void TBlowfish::DecryptBlock(const uint8_t* AIn, uint8_t* AOut) {
   StoreBE32(right, AOut + 4);
 }
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

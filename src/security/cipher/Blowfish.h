@@ -4,7 +4,7 @@
 
 #include "security/cipher/BlockCipher.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 // Blowfish (Schneier, 1993): 64-bit blocks, keys of 1 to 56 bytes, words big-endian as in
 // the published test vectors. An empty key is taken as the single byte 0.
@@ -26,4 +26,4 @@ class TBlowfish final : public TBlockCipher {
   uint32_t FS[4][256] = {};
 };
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -1,6 +1,6 @@
 #include "security/cipher/BlowfishTables.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 // The first 1042 32-bit words of the fractional part of pi in hexadecimal: the initial
 // P-array (18 words) followed by the four S-boxes (256 words each), as Blowfish defines them.
@@ -140,4 +140,4 @@ const uint32_t BlowfishPiWords[BlowfishPiWordCount] = {
     0x578FDFE3, 0x3AC372E6,
 };
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

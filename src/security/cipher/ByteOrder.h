@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // Word loads and stores in a fixed byte order, independent of the host's.
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 inline uint32_t LoadLE32(const uint8_t* ABytes) {
   return uint32_t{ABytes[0]} | uint32_t{ABytes[1]} << 8 | uint32_t{ABytes[2]} << 16 |
@@ -23,4 +23,4 @@ inline void StoreBE32(uint32_t AValue, uint8_t* ABytes) {
   for (int i = 0; i < 4; ++i) ABytes[i] = static_cast<uint8_t>(AValue >> (24 - 8 * i));
 }
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

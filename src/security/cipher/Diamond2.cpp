@@ -6,7 +6,7 @@
 
 #include "util/SecureZero.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 namespace {
 
@@ -151,4 +151,4 @@ void TDiamond2::DecryptBlock(const uint8_t* AIn, uint8_t* AOut) {
   SecureZero(z, sizeof z);
 }
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -5,7 +5,7 @@
 
 #include "security/cipher/BlockCipher.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 // The Diamond2 block cipher (M. P. Johnson, 1995), from its author's published
 // description: 128-bit blocks; each round substitutes every byte through a key-dependent
@@ -42,4 +42,4 @@ class TDiamond2 final : public TBlockCipher {
   std::vector<uint8_t> FInverseBoxes;
 };
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

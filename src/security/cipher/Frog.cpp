@@ -5,7 +5,7 @@
 
 #include "util/SecureZero.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 namespace {
 
@@ -155,4 +155,4 @@ void TFrog::DecryptBlock(const uint8_t* AIn, uint8_t* AOut) {
   SecureZero(block, sizeof block);
 }
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

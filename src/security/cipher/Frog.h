@@ -4,7 +4,7 @@
 
 #include "security/cipher/BlockCipher.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 // FROG (Georgoudis, Leroux, Chaves; TecApro's AES submission, 1998), from the reference
 // description with 16-byte blocks: eight iterations, each with a key-dependent xor
@@ -41,4 +41,4 @@ class TFrog final : public TBlockCipher {
   uint8_t FInverse[Iterations][256] = {};
 };
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -7,7 +7,7 @@
 #include "security/cipher/ByteOrder.h"
 #include "util/SecureZero.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 namespace {
 
@@ -66,4 +66,4 @@ void TGost::EncryptBlock(const uint8_t* AIn, uint8_t* AOut) { Crypt(AIn, AOut, f
 
 void TGost::DecryptBlock(const uint8_t* AIn, uint8_t* AOut) { Crypt(AIn, AOut, true); }
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

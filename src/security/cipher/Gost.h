@@ -4,7 +4,7 @@
 
 #include "security/cipher/BlockCipher.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 // GOST 28147-89: 64-bit blocks, 256-bit keys, 32 Feistel rounds. The standard leaves the
 // substitution boxes to the user; this one uses the set fixed by GOST R 34.12-2015
@@ -32,4 +32,4 @@ class TGost final : public TBlockCipher {
   uint32_t FKeys[8] = {};
 };
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -5,7 +5,7 @@
 
 #include "util/SecureZero.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 namespace {
 
@@ -83,4 +83,4 @@ void TLibraryCipher::Decode(const uint8_t* ASource, uint8_t* ADest, size_t ASize
   BurnStack<BlockDepth>();
 }
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

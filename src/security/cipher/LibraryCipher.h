@@ -6,7 +6,7 @@
 
 #include "security/cipher/BlockCipher.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 // A cipher primitive with its initialisation vector and feedback register, run in the
 // cipher library's default mode: a cipher-text-stealing variant without padding whose
@@ -48,4 +48,4 @@ class TLibraryCipher {
   uint8_t FFeedback[MaxBlockSize] = {};
 };
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

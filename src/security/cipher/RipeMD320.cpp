@@ -8,7 +8,7 @@
 #include "security/cipher/ByteOrder.h"
 #include "util/SecureZero.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 namespace {
 
@@ -156,4 +156,4 @@ void TRipeMD320::Final(uint8_t (&ADigest)[DigestSize]) {
   Init();
 }
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 // RIPEMD-320, the double-width extension of RIPEMD-160 by Dobbertin, Bosselaers and
 // Preneel: both lines of RIPEMD-160 kept apart, one chaining word exchanged between them
@@ -33,4 +33,4 @@ class TRipeMD320 {
   uint64_t FLength = 0;
 };
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -6,7 +6,7 @@
 
 #include "util/SecureZero.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 TSapphire::~TSapphire() {
   SecureZero(FCards, sizeof FCards);
@@ -88,4 +88,4 @@ uint8_t TSapphire::Decrypt(uint8_t ACipher) {
   return FLastPlain;
 }
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -4,7 +4,7 @@
 
 #include "security/cipher/BlockCipher.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 // The Sapphire II stream cipher (M. P. Johnson, 2 January 1995), from its author's
 // description: a 256-byte permutation ("cards") shuffled by the key, five index bytes,
@@ -33,4 +33,4 @@ class TSapphire final : public TBlockCipher {
   uint8_t FRotor = 0, FRatchet = 0, FAvalanche = 0, FLastPlain = 0, FLastCipher = 0;
 };
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

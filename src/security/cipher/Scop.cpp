@@ -6,7 +6,7 @@
 #include "security/cipher/ByteOrder.h"
 #include "util/SecureZero.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 namespace {
 
@@ -112,4 +112,4 @@ void TScop::EncryptBlock(const uint8_t* AIn, uint8_t* AOut) { StoreLE32(LoadLE32
 
 void TScop::DecryptBlock(const uint8_t* AIn, uint8_t* AOut) { StoreLE32(LoadLE32(AIn) - NextWord(), AOut); }
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -4,7 +4,7 @@
 
 #include "security/cipher/BlockCipher.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 // The SCOP stream cipher (S. Maltchev, P. Antonov, 1997), from its authors' demonstration
 // program: a polynomial generator ("GP8") expands the key into a table of 384 words, of
@@ -30,4 +30,4 @@ class TScop final : public TBlockCipher {
   uint32_t FT3 = 0;
 };
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

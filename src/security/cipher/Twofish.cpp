@@ -8,7 +8,7 @@
 #include "security/cipher/ByteOrder.h"
 #include "util/SecureZero.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 namespace {
 
@@ -189,4 +189,4 @@ void TTwofish::DecryptBlock(const uint8_t* AIn, uint8_t* AOut) {
   SecureZero(r, sizeof r);
 }
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -4,7 +4,7 @@
 
 #include "security/cipher/BlockCipher.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 
 // Twofish (Schneier, Kelsey, Whiting, Wagner, Hall, Ferguson; AES submission, 1998):
 // 128-bit blocks, keys of 16, 24 or 32 bytes; other lengths are padded with zero bytes to
@@ -28,4 +28,4 @@ class TTwofish final : public TBlockCipher {
   uint32_t FBoxes[4][256] = {};
 };
 
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

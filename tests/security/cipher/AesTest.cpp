@@ -4,7 +4,7 @@
 
 #include "security/cipher/BlockCipherKat.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 namespace {
 
 using test::TBlockKat;
@@ -65,4 +65,4 @@ TEST(Aes, EncryptsInPlace) {
 }
 
 }  // namespace
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

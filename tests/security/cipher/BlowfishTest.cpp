@@ -4,7 +4,7 @@
 
 #include "security/cipher/BlockCipherKat.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 namespace {
 
 TEST(Blowfish, MatchesEricYoungsTestVectors) {
@@ -56,4 +56,4 @@ TEST(Blowfish, TakesAnEmptyKeyAsTheZeroByte) {
 }
 
 }  // namespace
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -4,7 +4,7 @@
 
 #include "security/cipher/BlockCipherKat.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 namespace {
 
 TEST(Diamond2, BoxesPermutationAndRoundsMatchThePublishedValidationData) {
@@ -47,4 +47,4 @@ TEST(Diamond2, DecryptionInvertsEncryption) {
 }
 
 }  // namespace
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -10,7 +10,7 @@
 #include "security/HexBytes.h"
 #include "security/cipher/BlockCipherKat.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 namespace {
 
 TEST(Frog, InternalKeyFollowsTheDescriptionsRules) {
@@ -55,4 +55,4 @@ TEST(Frog, DecryptionInvertsEncryptionAndKeysMatter) {
 TEST(Frog, PadsKeysShorterThanFiveBytes) { test::CheckKeyPadding<TFrog>("abcd", "abcd000000"); }
 
 }  // namespace
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

@@ -4,7 +4,7 @@
 
 #include "security/cipher/BlockCipherKat.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 namespace {
 
 TEST(Gost, SubstitutionAndRoundFunctionMatchRfc8891Examples) {
@@ -26,4 +26,4 @@ TEST(Gost, MatchesTheRfc8891BlockExample) {
 }
 
 }  // namespace
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

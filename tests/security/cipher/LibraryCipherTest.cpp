@@ -7,7 +7,7 @@
 #include "security/HexBytes.h"
 #include "security/cipher/Aes.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 namespace {
 
 // Every expected value here was built by cts_vectors.py beside this file, which applies
@@ -89,4 +89,4 @@ TEST(LibraryCipher, DecodesInPlace) {
 }
 
 }  // namespace
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

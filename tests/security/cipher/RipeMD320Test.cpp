@@ -6,7 +6,7 @@
 
 #include "security/HexBytes.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 namespace {
 
 std::string Digest(const std::string& AMessage) {
@@ -75,4 +75,4 @@ TEST(RipeMD320, StartsAgainAfterFinal) {
 }
 
 }  // namespace
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

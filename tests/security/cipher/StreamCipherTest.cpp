@@ -9,7 +9,7 @@
 #include "security/cipher/Sapphire.h"
 #include "security/cipher/Scop.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& AText) { return {AText.begin(), AText.end()}; }
@@ -91,4 +91,4 @@ TEST(Scop, DifferentKeysGiveDifferentKeystreams) {
 }
 
 }  // namespace
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

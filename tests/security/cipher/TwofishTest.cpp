@@ -4,7 +4,7 @@
 
 #include "security/cipher/BlockCipherKat.h"
 
-namespace kw::cipher {
+namespace kw::security::cipher {
 namespace {
 
 TEST(Twofish, MatchesThePublishedKnownAnswerTests) {
@@ -42,4 +42,4 @@ TEST(Twofish, PadsShortKeysWithZeros) {
 }
 
 }  // namespace
-}  // namespace kw::cipher
+}  // namespace kw::security::cipher

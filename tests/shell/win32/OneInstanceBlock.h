@@ -7,7 +7,7 @@
 #include "util/win32/HandleValue.h"
 #include "util/win32/UniqueHandle.h"
 
-namespace kw::test {
+namespace kw::shell::test {
 
 // The test's own view of a single-instance block, opened by name: it keeps the block in
 // existence while instances come and go, and reads or forges the Window field.
@@ -27,4 +27,4 @@ class TOneInstanceBlock {
   unique_view FView;
 };
 
-}  // namespace kw::test
+}  // namespace kw::shell::test

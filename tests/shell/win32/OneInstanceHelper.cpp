@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "OneInstanceHelperProtocol.h"
-#include "shell/win32/hOneInstance.h"
+#include "shell/win32/OneInstance.h"
 #include "util/win32/UniqueHandle.h"
 
 namespace {
 
 using namespace kw;
-using namespace kw::test::one_instance_helper;
+using namespace kw::shell;
+using namespace kw::shell::test::one_instance_helper;
 
 struct TOptions {
   std::string Command;

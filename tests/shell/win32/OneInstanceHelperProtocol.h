@@ -10,7 +10,7 @@
 // ends with kFirstEnded + 10 * (activations seen by OnActivate) + 1 (when OnHalt ran).
 // --appwindow shows a minimised window of class kAppWindowClass and hands it to the guard
 // as the application window; --start-event waits for a named event before the guard runs.
-namespace kw::test::one_instance_helper {
+namespace kw::shell::test::one_instance_helper {
 
 constexpr uint32_t kSecondActivated = 20;
 constexpr uint32_t kSecondNotActivated = 21;
@@ -25,4 +25,4 @@ constexpr const wchar_t* kAppWindowClass = L"KwOneInstanceTestApplication";
 constexpr const char16_t* kProductName = u"Tile Agent Test";
 constexpr const char16_t* kInternalName = u"OneInstanceHelper";
 
-}  // namespace kw::test::one_instance_helper
+}  // namespace kw::shell::test::one_instance_helper

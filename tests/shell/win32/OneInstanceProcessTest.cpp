@@ -7,18 +7,18 @@
 
 #include "OneInstanceBlock.h"
 #include "OneInstanceHelperProtocol.h"
-#include "shell/win32/hOneInstance.h"
+#include "shell/win32/OneInstance.h"
 #include "support/win32/MessagePump.h"
 #include "support/win32/TestProcess.h"
 #include "support/win32/UniqueNames.h"
 #include "util/TextConversion.h"
 
-namespace kw {
+namespace kw::shell {
 namespace {
 
 namespace helper = test::one_instance_helper;
 
-std::u16string BuiltHelper() { return test::TestProgramPath(u"one_instance_helper.exe"); }
+std::u16string BuiltHelper() { return kw::test::TestProgramPath(u"one_instance_helper.exe"); }
 
 std::u16string BlockNameOf(const std::u16string& AProgram, const std::u16string& ASuffix) {
   return OneInstanceBlockName(AProgram, helper::kProductName, helper::kInternalName, ASuffix);
@@ -30,7 +30,7 @@ DWORD OwnerOf(HWND AWindow) {
   return pid;
 }
 
-bool IsGuardOf(HWND AWindow, const test::TTestProcess& AProcess) {
+bool IsGuardOf(HWND AWindow, const kw::test::TTestProcess& AProcess) {
   wchar_t name[16] = {};
   return ::IsWindow(AWindow) && OwnerOf(AWindow) == AProcess.Pid() &&
          ::GetClassNameW(AWindow, name, 16) > 0 &&
@@ -46,24 +46,24 @@ class TInstallation {
   const std::u16string& Program() const { return FProgram; }
   test::TOneInstanceBlock& Block() { return FBlock; }
 
-  std::unique_ptr<test::TTestProcess> Start(std::u16string_view AOptions = {},
+  std::unique_ptr<kw::test::TTestProcess> Start(std::u16string_view AOptions = {},
                                             const std::u16string* AProgram = nullptr) {
     std::u16string arguments = u"run " + FSuffix;
     if (!AOptions.empty()) arguments += u" " + std::u16string(AOptions);
-    return std::make_unique<test::TTestProcess>(AProgram ? *AProgram : FProgram, arguments);
+    return std::make_unique<kw::test::TTestProcess>(AProgram ? *AProgram : FProgram, arguments);
   }
 
   // Waits until AProcess has published its guard window in the block.
-  HWND WaitUntilFirst(const test::TTestProcess& AProcess) {
+  HWND WaitUntilFirst(const kw::test::TTestProcess& AProcess) {
     HWND window = nullptr;
-    test::PumpMessagesUntil([&] {
+    kw::test::PumpMessagesUntil([&] {
       window = FBlock.Window();
       return IsGuardOf(window, AProcess) || !AProcess.IsRunning();
     });
     return IsGuardOf(window, AProcess) ? window : nullptr;
   }
 
-  std::optional<uint32_t> Halt() { return test::TTestProcess(FProgram, u"halt " + FSuffix).WaitForExit(); }
+  std::optional<uint32_t> Halt() { return kw::test::TTestProcess(FProgram, u"halt " + FSuffix).WaitForExit(); }
 
  private:
   std::u16string FProgram;
@@ -73,7 +73,7 @@ class TInstallation {
 
 class OneInstanceProcess : public testing::Test {
  protected:
-  TInstallation FInstallation{BuiltHelper(), test::UniqueObjectName(u"proc")};
+  TInstallation FInstallation{BuiltHelper(), kw::test::UniqueObjectName(u"proc")};
 };
 
 TEST_F(OneInstanceProcess, ALaterStartActivatesTheFirstAndHaltEndsItThroughOnHalt) {
@@ -162,16 +162,16 @@ TEST_F(OneInstanceProcess, OnlyTheAgreedReplyCountsAsAnActivation) {
     SCOPED_TRACE(reply);
     FakeReply = reply;
     // The helper's send waits for this thread to serve the window.
-    EXPECT_EQ(FInstallation.Start()->WaitForExit(test::kTestDeadlineMs, true), exitCode);
+    EXPECT_EQ(FInstallation.Start()->WaitForExit(kw::test::kTestDeadlineMs, true), exitCode);
   }
   EXPECT_EQ(FInstallation.Block().Window(), fake.get());
 }
 
 TEST_F(OneInstanceProcess, InstallationsInDifferentFoldersRunSideBySide) {
-  test::TTempFolder folder;
+  kw::test::TTempFolder folder;
   folder.CreateSubfolder(u"One");
   folder.CreateSubfolder(u"Two");
-  const std::u16string suffix = test::UniqueObjectName(u"side");
+  const std::u16string suffix = kw::test::UniqueObjectName(u"side");
   TInstallation one(folder.CopyFileIn(BuiltHelper(), u"One\\one_instance_helper.exe"), suffix);
   TInstallation two(folder.CopyFileIn(BuiltHelper(), u"Two\\one_instance_helper.exe"), suffix);
 
@@ -189,10 +189,10 @@ TEST_F(OneInstanceProcess, InstallationsInDifferentFoldersRunSideBySide) {
 }
 
 TEST_F(OneInstanceProcess, APathDifferingOnlyInLetterCaseIsTheSameInstallation) {
-  test::TTempFolder folder;
+  kw::test::TTempFolder folder;
   folder.CreateSubfolder(u"Agent");
   TInstallation installation(folder.CopyFileIn(BuiltHelper(), u"Agent\\one_instance_helper.exe"),
-                             test::UniqueObjectName(u"case"));
+                             kw::test::UniqueObjectName(u"case"));
   std::u16string shouted = installation.Program();
   for (char16_t& c : shouted) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
   ASSERT_NE(shouted, installation.Program());
@@ -206,18 +206,18 @@ TEST_F(OneInstanceProcess, APathDifferingOnlyInLetterCaseIsTheSameInstallation) 
 
 TEST_F(OneInstanceProcess, SimultaneousStartsYieldExactlyOneFirstInstance) {
   constexpr int kStarts = 8;
-  const std::u16string startName = test::UniqueObjectName(u"kwStartGun");
+  const std::u16string startName = kw::test::UniqueObjectName(u"kwStartGun");
   const unique_event start(
       ::CreateEventW(nullptr, TRUE, FALSE, reinterpret_cast<const wchar_t*>(startName.c_str())));
   ASSERT_TRUE(start);
-  std::vector<std::unique_ptr<test::TTestProcess>> processes;
+  std::vector<std::unique_ptr<kw::test::TTestProcess>> processes;
   for (int i = 0; i < kStarts; ++i)
     processes.push_back(FInstallation.Start(u"--onactivate --onhalt --start-event " + startName));
   ::SetEvent(start.get());
 
   int later = 0;
-  test::TTestProcess* running = nullptr;
-  test::PumpMessagesUntil([&] {
+  kw::test::TTestProcess* running = nullptr;
+  kw::test::PumpMessagesUntil([&] {
     later = 0;
     running = nullptr;
     for (const auto& p : processes) {
@@ -243,4 +243,4 @@ TEST_F(OneInstanceProcess, SimultaneousStartsYieldExactlyOneFirstInstance) {
 }
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::shell

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "trace/uTraceListeners.h"
+#include "trace/TraceListeners.h"
 #include "util/win32/UniqueHandle.h"
 
-namespace kw {
+namespace kw::trace {
 namespace {
 
 unique_file Open(const std::u16string& APath, DWORD AAccess) {
@@ -43,4 +43,4 @@ TEST(LogFileSharing, OthersMayReadTheLogWhileItIsWrittenButNotWrite) {
 }
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::trace

@@ -4,20 +4,20 @@
 #include "support/win32/TestProcess.h"
 #include "TransportSystemIDScope.h"
 #include "support/win32/UniqueNames.h"
-#include "transport/win32/hWinMappedObjects.h"
+#include "transport/win32/TransportSections.h"
 #include "util/TextFormat.h"
 #include "util/win32/UniqueHandle.h"
 
-namespace kw {
+namespace kw::transport {
 namespace {
 
 // A named event the test signals or waits for, shared with the helper by name.
 struct TNamedEvent {
-  std::u16string Name = test::UniqueObjectName(u"kwSectionTest");
+  std::u16string Name = kw::test::UniqueObjectName(u"kwSectionTest");
   unique_event Event{::CreateEventW(nullptr, TRUE, FALSE, reinterpret_cast<const wchar_t*>(Name.c_str()))};
 };
 
-std::u16string Helper() { return test::TestProgramPath(u"mapped_section_helper.exe"); }
+std::u16string Helper() { return kw::test::TestProgramPath(u"mapped_section_helper.exe"); }
 
 using test::TTransportSystemIDScope;
 
@@ -25,9 +25,9 @@ TEST(CrossProcessSection, APeerOpensTheSectionByNumberAndSeesTheSameBytes) {
   const uint32_t id = ThMappedObject::GenerateMappingNameID();
   const uint32_t payload = 300;
   TNamedEvent ready, done;
-  test::TTestProcess helper(Helper(),
+  kw::test::TTestProcess helper(Helper(),
                             Format(u"dispatcher %u %u %s %s", {id, payload, ready.Name, done.Name}));
-  ASSERT_EQ(::WaitForSingleObject(ready.Event.get(), test::kTestDeadlineMs), WAIT_OBJECT_0);
+  ASSERT_EQ(::WaitForSingleObject(ready.Event.get(), kw::test::kTestDeadlineMs), WAIT_OBJECT_0);
 
   TtsDispatcherMappedObject section(TtsDispatcherMappedObject::HeaderSize + payload, id);
   const TtsWinDispatcherMessageHeader header = section.MessageHeaderPtr();
@@ -63,7 +63,7 @@ class TPublishingHelper {
   ~TPublishingHelper() { ::SetEvent(FDone.Event.get()); }
 
   bool WaitUntilPublished() {
-    return ::WaitForSingleObject(FReady.Event.get(), test::kTestDeadlineMs) == WAIT_OBJECT_0;
+    return ::WaitForSingleObject(FReady.Event.get(), kw::test::kTestDeadlineMs) == WAIT_OBJECT_0;
   }
   uint32_t Pid() const { return FProcess.Pid(); }
   std::optional<uint32_t> Finish() {
@@ -73,7 +73,7 @@ class TPublishingHelper {
 
  private:
   TNamedEvent FReady, FDone;
-  test::TTestProcess FProcess;
+  kw::test::TTestProcess FProcess;
 };
 
 TEST(CrossProcessSection, APublishedWindowIsFoundThroughTheProcessIdentifier) {
@@ -108,11 +108,11 @@ TEST(CrossProcessSection, ProcessesOfAnotherTransportSystemDoNotMeet) {
 TEST(CrossProcessSection, AProcessThatNeverPublishedHasNoWindow) {
   const TTransportSystemIDScope scope(test::kSampleTransportSystemID);
   TNamedEvent done;
-  test::TTestProcess helper(Helper(), u"idle " + done.Name);
+  kw::test::TTestProcess helper(Helper(), u"idle " + done.Name);
   EXPECT_EQ(TtsGlobalProcessWindowMappedObject(helper.Pid()).Info().ListenerWnd(), nullptr);
   ::SetEvent(done.Event.get());
   EXPECT_EQ(helper.WaitForExit(), 0u);
 }
 
 }  // namespace
-}  // namespace kw
+}  // namespace kw::transport

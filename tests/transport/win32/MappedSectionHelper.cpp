@@ -14,13 +14,14 @@
 
 #include "MappedSectionHelperProtocol.h"
 #include "TestRecordMappedObject.h"
-#include "transport/win32/hWinMappedObjects.h"
-#include "transport/win32/hWinTransportSystemID.h"
+#include "transport/win32/TransportSections.h"
+#include "transport/win32/TransportSystemID.h"
 #include "util/win32/UniqueHandle.h"
 
 namespace {
 
 using namespace kw;
+using namespace kw::transport;
 
 std::u16string Widen(const char* AText) {
   return std::u16string(AText, AText + std::char_traits<char>::length(AText));

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "transport/win32/hWinSharedRecords.h"
+#include "transport/win32/SectionRecords.h"
 
 // What the section helper writes and the tests expect, shared by both.
-namespace kw::test {
+namespace kw::transport::test {
 
 // How long the helper waits for the test; the test itself gives up earlier.
 constexpr uint32_t kHelperDeadlineMs = 60000;
@@ -34,4 +34,4 @@ inline void WriteSampleHeader(TtsWinDispatcherMessageHeader AHeader) {
   AHeader.SetResultMappingDestroyWnd(WindowFromUInt32(kSampleResultWnd));
 }
 
-}  // namespace kw::test
+}  // namespace kw::transport::test

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "transport/win32/uCustomMappedObject.h"
+#include "transport/win32/ExchangeRecordBase.h"
 
-namespace kw::test {
+namespace kw::transport::test {
 
 // An exchange record of the test's own: a fixed name and size, opened without clearing.
 class TTestRecordMappedObject final : public TkwCustomMappedObject {
@@ -26,4 +26,4 @@ class TTestRecordMappedObject final : public TkwCustomMappedObject {
   uint32_t FSize;
 };
 
-}  // namespace kw::test
+}  // namespace kw::transport::test

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "transport/win32/hWinTransportSystemID.h"
+#include "transport/win32/TransportSystemID.h"
 
-namespace kw::test {
+namespace kw::transport::test {
 
 // Sets the process's transport system identifier for a scope and puts the previous one back.
 class TTransportSystemIDScope {
@@ -18,4 +18,4 @@ class TTransportSystemIDScope {
   uint32_t FPrevious;
 };
 
-}  // namespace kw::test
+}  // namespace kw::transport::test

@@ -1,0 +1,24 @@
+#include "transport/win32/ExchangeRecordBase.h"
+
+#include "util/TextConversion.h"
+#include "util/FileLocations.h"
+
+namespace kw::transport {
+
+bool IsMainProcessFileName(std::u16string_view AModuleFileName) {
+  const size_t folderEnd = AModuleFileName.find_last_of(u"\\/:");
+  const std::u16string_view fileName =
+      folderEnd == std::u16string_view::npos ? AModuleFileName : AModuleFileName.substr(folderEnd + 1);
+  return SameText(fileName, u"kwcore.exe");
+}
+
+bool IsMainProcess() {
+  static const bool isMainProcess = IsMainProcessFileName(ExecutablePath());
+  return isMainProcess;
+}
+
+void TkwCustomMappedObject::GetMappingInfo(ThMappedObjectInfo& AInfo) {
+  AInfo.LowLevelIntegrity = IsMainProcess();
+}
+
+}  // namespace kw::transport

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "transport/win32/MappedObject.h"
+
+namespace kw::transport {
+
+// True when the running program is the password manager's main process ("kwcore.exe",
+// any letter case); decided on first use and kept for the rest of the run.
+bool IsMainProcess();
+
+// The test behind IsMainProcess, on a full path or a bare file name.
+bool IsMainProcessFileName(std::u16string_view AModuleFileName);
+
+// Base of the exchange records: sections with fixed names that the main process creates
+// with the low-integrity label, so that the other processes may use them. A final record
+// class sets name and size in GetMappingInfo after calling this one, and opens the
+// section in its constructor.
+class TkwCustomMappedObject : public ThMappedObject {
+ protected:
+  TkwCustomMappedObject() = default;
+
+  void GetMappingInfo(ThMappedObjectInfo& AInfo) override;
+};
+
+}  // namespace kw::transport

@@ -1,0 +1,140 @@
+#include "transport/win32/MappedObject.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+#include <versionhelpers.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <random>
+
+#include "util/Clock.h"
+#include "util/Exceptions.h"
+#include "util/win32/Win32Error.h"
+
+namespace kw::transport {
+
+namespace {
+
+DWORD PageProtection(ThMappedObjectAccess AAccess) {
+  return AAccess == moaRead ? PAGE_READONLY : PAGE_READWRITE;
+}
+
+DWORD ViewAccess(ThMappedObjectAccess AAccess) {
+  return AAccess == moaRead ? FILE_MAP_READ : FILE_MAP_ALL_ACCESS;
+}
+
+// The bytes the system actually mapped at AView: whole pages, so at least what the
+// section holds.
+size_t MappedViewSize(const void* AView) {
+  MEMORY_BASIC_INFORMATION info{};
+  if (::VirtualQuery(AView, &info, sizeof(info)) == 0) return 0;
+  return info.RegionSize;
+}
+
+uint32_t ClampToView(uint64_t ARequested, const void* AView) {
+  return static_cast<uint32_t>(std::min<uint64_t>(ARequested, MappedViewSize(AView)));
+}
+
+std::mt19937& MappingNameGenerator() {
+  // Seeded from the clock as the product has always done, with the process identifier and
+  // the performance counter mixed in: two processes started in the same tick would
+  // otherwise draw the same numbers and open each other's sections.
+  static std::mt19937 generator = [] {
+    LARGE_INTEGER counter{};
+    ::QueryPerformanceCounter(&counter);
+    std::seed_seq seed{TickCount(), static_cast<uint32_t>(::GetCurrentProcessId()),
+                       static_cast<uint32_t>(counter.QuadPart),
+                       static_cast<uint32_t>(counter.QuadPart >> 32)};
+    return std::mt19937(seed);
+  }();
+  return generator;
+}
+
+}  // namespace
+
+ThMappedObject::ThMappedObject(std::u16string_view AFileName, ThMappedObjectAccess AAccess)
+    : FAccess(AAccess) {
+  const std::u16string fileName(AFileName);
+  const DWORD desired = AAccess == moaRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  FFileStream.reset(::CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()), desired,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!FFileStream) RaiseLastOSError(u"CreateFileW");
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(FFileStream.get(), &size)) RaiseLastOSError(u"GetFileSizeEx");
+  if (static_cast<uint64_t>(size.QuadPart) > UINT32_MAX) {
+    throw EOSError(ERROR_FILE_TOO_LARGE, u"CreateFileMappingW");
+  }
+  FMappingHandle.reset(
+      ::CreateFileMappingW(FFileStream.get(), nullptr, PageProtection(FAccess), 0, 0, nullptr));
+  if (!FMappingHandle) RaiseLastOSError(u"CreateFileMappingW");
+  FMemory.reset(::MapViewOfFile(FMappingHandle.get(), ViewAccess(FAccess), 0, 0, 0));
+  if (!FMemory) RaiseLastOSError(u"MapViewOfFile");
+  FMemorySize = ClampToView(static_cast<uint64_t>(size.QuadPart), FMemory.get());
+}
+
+void ThMappedObject::GetMappingInfo(ThMappedObjectInfo&) {}
+
+void ThMappedObject::Open(bool AClearMemory) {
+  ThMappedObjectInfo info;
+  FAccess = moaReadWrite;
+  GetMappingInfo(info);
+  FMappingName = info.MappingName;
+  FLowLevelIntegrity = info.LowLevelIntegrity && ::IsWindowsVistaOrGreater();
+
+  const wchar_t* name =
+      FMappingName.empty() ? nullptr : reinterpret_cast<const wchar_t*>(FMappingName.c_str());
+  // An existing section of that name is opened instead, and the size has no effect.
+  FMappingHandle.reset(
+      ::CreateFileMappingW(info.hFile, nullptr, PageProtection(FAccess), 0, info.MappingSize, name));
+  if (!FMappingHandle) RaiseLastOSError(u"CreateFileMappingW");
+  if (FLowLevelIntegrity) ApplyLowIntegrityLabel(FMappingHandle.get());
+
+  FMemory.reset(::MapViewOfFile(FMappingHandle.get(), ViewAccess(FAccess), 0, 0, 0));
+  if (!FMemory) RaiseLastOSError(u"MapViewOfFile");
+  FMemorySize = ClampToView(info.MappingSize, FMemory.get());
+  if (AClearMemory) Clear();
+}
+
+uint32_t ThMappedObject::GenerateMappingNameID() {
+  static std::mutex lock;
+  std::uniform_int_distribution<uint32_t> draw(0, 4294948199u);
+  std::lock_guard<std::mutex> guard(lock);
+  return 19094u + draw(MappingNameGenerator());
+}
+
+void ThMappedObject::Clear() {
+  // A read-only view would fault on the first byte written.
+  if (FMemory && FMemorySize != 0 && FAccess == moaReadWrite) std::memset(FMemory.get(), 0, FMemorySize);
+}
+
+unique_handle ThMappedObject::CloneMappingHandle() const {
+  unique_handle clone;
+  if (!FMappingHandle) return clone;
+  const HANDLE process = ::GetCurrentProcess();
+  if (::DuplicateHandle(process, FMappingHandle.get(), process, clone.put(), 0, FALSE,
+                        DUPLICATE_SAME_ACCESS) &&
+      clone && FLowLevelIntegrity) {
+    ApplyLowIntegrityLabel(clone.get());
+  }
+  return clone;
+}
+
+void ApplyLowIntegrityLabel(HANDLE AObject) noexcept {
+  unique_hlocal descriptor;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"S:(ML;;NW;;;LW)", SDDL_REVISION_1, &raw,
+                                                              nullptr)) {
+    return;
+  }
+  descriptor.reset(raw);
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL sacl = nullptr;
+  if (!::GetSecurityDescriptorSacl(raw, &present, &sacl, &defaulted) || !present) return;
+  ::SetSecurityInfo(AObject, SE_KERNEL_OBJECT, LABEL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, sacl);
+}
+
+}  // namespace kw::transport

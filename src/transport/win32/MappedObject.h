@@ -1,0 +1,84 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "util/win32/UniqueHandle.h"
+
+namespace kw::transport {
+
+enum ThMappedObjectAccess : uint8_t { moaRead = 0, moaReadWrite = 1 };
+
+// What a subclass says about the section it wants; used while creating, never shared.
+struct ThMappedObjectInfo {
+  HANDLE hFile = INVALID_HANDLE_VALUE;
+  std::u16string MappingName;
+  uint32_t MappingSize = 0;
+  bool LowLevelIntegrity = false;
+};
+
+// One section and one view of all of it, both owned. A section that cannot be created or
+// mapped raises EOSError from the constructor, so an object that exists always has a view
+// to write through.
+class ThMappedObject {
+ public:
+  // Maps the whole of an existing file (its current size), unnamed. An empty file cannot
+  // be mapped and raises EOSError like any other refusal.
+  ThMappedObject(std::u16string_view AFileName, ThMappedObjectAccess AAccess);
+  virtual ~ThMappedObject() = default;
+  ThMappedObject(const ThMappedObject&) = delete;
+  ThMappedObject& operator=(const ThMappedObject&) = delete;
+
+  void* Memory() const { return FMemory.get(); }
+  uint8_t* Bytes() const { return static_cast<uint8_t*>(FMemory.get()); }
+  // The size asked for, but never more than the view the system mapped: opening an
+  // existing, smaller section maps only that section.
+  uint32_t MemorySize() const { return FMemorySize; }
+  ThMappedObjectAccess Access() const { return FAccess; }
+  // The section's name; empty for a file-backed object.
+  const std::u16string& MappingName() const { return FMappingName; }
+  bool LowLevelIntegrity() const { return FLowLevelIntegrity; }
+  // The section handle, still owned by this object.
+  HANDLE MappingHandle() const { return FMappingHandle.get(); }
+
+  // A number from 19094 to 4294967293 from the process's generator, seeded once.
+  static uint32_t GenerateMappingNameID();
+
+  // Zero-fills MemorySize bytes of a writable view.
+  void Clear();
+
+  // A second handle of the section in this process (empty when there is none), labelled
+  // like the first, which keeps the section alive after this object has gone. Its value
+  // goes to the peer only as an identifier to hand back.
+  unique_handle CloneMappingHandle() const;
+
+ protected:
+  ThMappedObject() = default;
+
+  // Subclasses fill in name, size and integrity.
+  virtual void GetMappingInfo(ThMappedObjectInfo& AInfo);
+
+  // Creates or opens the paging-file section that GetMappingInfo describes and maps all of
+  // it. Called from the constructor of a final class, so that GetMappingInfo and every
+  // virtual it uses are that class's own.
+  void Open(bool AClearMemory);
+
+ private:
+  unique_file FFileStream;
+  ThMappedObjectAccess FAccess = moaReadWrite;
+  unique_handle FMappingHandle;
+  unique_view FMemory;
+  uint32_t FMemorySize = 0;
+  bool FLowLevelIntegrity = false;
+  std::u16string FMappingName;
+};
+
+// Gives a kernel object the low-integrity mandatory label "S:(ML;;NW;;;LW)" (no write-up),
+// so that less privileged processes may open it. Failures are ignored: the object then
+// keeps the label it had.
+void ApplyLowIntegrityLabel(HANDLE AObject) noexcept;
+
+}  // namespace kw::transport

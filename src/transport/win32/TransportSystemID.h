@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kw::transport {
+
+// The process-wide transport system identifier: 0 until the start-up code sets it, before
+// the first dispatch or listener. Every dispatcher header carries it, every receiver
+// compares it, and it is part of the name of the process's global window section.
+uint32_t TransportSystemID();
+void SetTransportSystemID(uint32_t AID);
+
+}  // namespace kw::transport

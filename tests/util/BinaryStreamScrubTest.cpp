@@ -1,0 +1,130 @@
+// Texts that pass through the UTF-8 string helpers may be passwords: no copy made on the way
+// may be released with the text still in it. This program replaces the global allocation
+// functions to look into every block as it is freed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "util/BinaryStream.h"
+#include "util/SecuredMemoryStream.h"
+
+namespace {
+
+// Every block carries its size in front of it, so that unsized deletes can look into it.
+constexpr std::size_t Header = 16;
+
+thread_local bool Watching = false;
+thread_local int TextsReleased = 0;
+
+// The marker every test text begins with, as UTF-8 and as UTF-16LE bytes.
+constexpr std::string_view MarkerUtf8 = "Zq7#";
+constexpr char MarkerUtf16[] = {'Z', 0, 'q', 0, '7', 0, '#', 0};
+
+void* Allocate(std::size_t ASize) {
+  auto* block = static_cast<char*>(std::malloc(ASize + Header));
+  if (!block) throw std::bad_alloc();
+  *reinterpret_cast<std::size_t*>(block) = ASize;
+  return block + Header;
+}
+
+void Release(void* APointer) noexcept {
+  if (!APointer) return;
+  char* block = static_cast<char*>(APointer) - Header;
+  if (Watching) {
+    const std::size_t size = *reinterpret_cast<std::size_t*>(block);
+    const char* begin = static_cast<const char*>(APointer);
+    const char* end = begin + size;
+    if (std::search(begin, end, MarkerUtf8.begin(), MarkerUtf8.end()) != end ||
+        std::search(begin, end, std::begin(MarkerUtf16), std::end(MarkerUtf16)) != end) {
+      ++TextsReleased;
+    }
+  }
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t ASize) { return Allocate(ASize); }
+void* operator new[](std::size_t ASize) { return Allocate(ASize); }
+void operator delete(void* APointer) noexcept { Release(APointer); }
+void operator delete[](void* APointer) noexcept { Release(APointer); }
+void operator delete(void* APointer, std::size_t) noexcept { Release(APointer); }
+void operator delete[](void* APointer, std::size_t) noexcept { Release(APointer); }
+
+namespace kw {
+namespace {
+
+// Counts the blocks freed while it exists that still hold a test text.
+class TReleaseWatch {
+ public:
+  TReleaseWatch() {
+    TextsReleased = 0;
+    Watching = true;
+  }
+  ~TReleaseWatch() { Watching = false; }
+  int Released() const { return TextsReleased; }
+};
+
+TEST(StreamScrub, TheWatchSeesATextReleased) {
+  auto* text = new std::u16string(u"Zq7# a text long enough for the heap");
+  TReleaseWatch watch;
+  delete text;
+  EXPECT_EQ(watch.Released(), 1);
+}
+
+TEST(StreamScrub, NoCopyOfAUtf8TextIsReleasedWithTheTextInIt) {
+  const std::u16string texts[] = {
+      u"Zq7#secret",                               // ASCII on the stack
+      u"Zq7#p\u00E4ssw\u00F6rd geheim",            // converted
+      u"Zq7#" + std::u16string(300, u'x'),         // long: read through a heap copy
+      u"Zq7#\u00FC" + std::u16string(300, u'y'),   // long and converted
+      u"Zq7#\xD83D\xDE00 and a lone \xDC00 unit",  // a pair and a lone surrogate
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text.size()));
+    ThSecuredMemoryStream wire;
+    ThStream stream(wire);
+    std::u16string fresh;
+    std::u16string reused = u"Zq7# an older value in a heap buffer";
+    {
+      TReleaseWatch watch;
+      stream.WriteWideStringInUTF8(text);
+      stream.WriteWideStringInUTF8(text);
+      stream.SetPosition(0);
+      fresh = stream.ReadWideStringInUTF8();
+      stream.ReadWideStringInUTF8(reused);  // grows: the old buffer goes
+      EXPECT_EQ(watch.Released(), 0);
+    }
+    EXPECT_EQ(fresh, text);
+    EXPECT_EQ(reused, text);
+  }
+}
+
+TEST(StreamScrub, BytesThatAreNotUtf8LeaveNoCopyEither) {
+  const std::string invalid[] = {
+      "Zq7#\xC3",                               // cut short
+      "Zq7#abcdefghijklmnop\xFF",               // a byte UTF-8 never has
+      "Zq7#" + std::string(300, 'z') + "\x80",  // long
+  };
+  for (const auto& bytes : invalid) {
+    SCOPED_TRACE(bytes.size());
+    ThSecuredMemoryStream wire;
+    ThStream stream(wire);
+    stream.WriteString(bytes);
+    stream.SetPosition(0);
+    std::u16string value = u"Zq7# an older value in a heap buffer";
+    {
+      TReleaseWatch watch;
+      stream.ReadWideStringInUTF8(value);
+      EXPECT_EQ(watch.Released(), 0);
+    }
+    EXPECT_EQ(value, u"");
+  }
+}
+
+}  // namespace
+}  // namespace kw
