@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both targets and runs every test: the portable core
-# natively (AddressSanitizer and UBSan, then ThreadSanitizer) and everything for Windows
-# under Wine.
+# Installs what is missing, builds every target and runs every test: the portable core
+# natively (AddressSanitizer and UBSan, then ThreadSanitizer), everything for Windows under
+# Wine (the Debug build, then the optimised build as it ships), and the include-order check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/bootstrap.sh
+./scripts/check-layers.sh
 jobs=$(nproc)
 
-for preset in native native-tsan windows; do
+for preset in native native-tsan windows windows-release; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

@@ -24,9 +24,9 @@ std::u16string TTraceObject::ActivityID() const {
 
 void TTraceObject::SetArguments(std::initializer_list<TTraceArg> AArgs, std::u16string_view AProfile) {
   using TKind = TTraceArg::TKind;
-  int64_t position = 0;
+  int64_t index = 0;
   for (const TTraceArg& arg : AArgs) {
-    const std::u16string name = IntToStr(position++);
+    const std::u16string name = IntToStr(index++);
     switch (arg.Kind()) {
       case TKind::Integer:
         FArgs.AddNew<properties::TkwIntegerProperty>(name).SetValue(static_cast<int32_t>(arg.Integer()));
