@@ -1,6 +1,6 @@
 #include "transport/TransportSystem.h"
 
-#include "trace/TraceSystem.h"
+#include "trace/TraceCall.h"
 #include "util/ProcessRegistry.h"
 
 namespace kw::transport {
@@ -37,18 +37,13 @@ bool TtsCustomDispatcher::Dispatch(TtsCustomMessage* AMessage) {
 bool TtsCustomDispatcher::Send(TtsCustomMessage& AMessage) {
   const std::unique_ptr<TtsCustomDispatchMessageContext> context = CreateDispatchContext(AMessage);
   if (!context) return false;
-  trace::TtsTraceSource& log = trace::TraceSource(u"KEYWARD_LOG");
-  log.Trace(trace::etInfo, SendTraceEventID, u"TtsCustomDispatcher.Send >>");
-  log.Trace(trace::etInfo, SendTraceEventID, u"AMessage.ClassName: %1", {AMessage.GetClassName()});
-  // Declared after the context, so the closing line comes on every path before it is freed.
-  struct TClosingLine {
-    trace::TtsTraceSource& Trace;
-    ~TClosingLine() { Trace.Trace(trace::etInfo, SendTraceEventID, u"TtsCustomDispatcher.Send <<"); }
-  } closing{log};
+  // After the context, so the closing line comes on every path before it is freed.
+  KW_TRACE_BRACKET(bracket, SendTraceEventID, u"TtsCustomDispatcher.Send");
+  KW_TRACE(trace::etInfo, SendTraceEventID, u"AMessage.ClassName: %1", AMessage.GetClassName());
   if (!SendData(AMessage, *context)) return false;
-  log.Trace(trace::etInfo, SendTraceEventID, u"----------- SendData");
+  KW_TRACE(trace::etInfo, SendTraceEventID, u"----------- SendData");
   if (!ProcessSendResult(AMessage, *context)) return false;
-  log.Trace(trace::etInfo, SendTraceEventID, u"----------- ProcessSendResult");
+  KW_TRACE(trace::etInfo, SendTraceEventID, u"----------- ProcessSendResult");
   return true;
 }
 
