@@ -81,22 +81,22 @@ class TWin32SharedReadFile final : public TSharedReadFile {
 
   int64_t Size() override {
     LARGE_INTEGER size{};
-    return ::GetFileSizeEx(FFile.get(), &size) ? size.QuadPart : -1;
+    return ::GetFileSizeEx(FFile.Get(), &size) ? size.QuadPart : -1;
   }
   bool Append(const void* AData, size_t ASize) override {
     LARGE_INTEGER zero{};
-    if (!::SetFilePointerEx(FFile.get(), zero, nullptr, FILE_END)) return false;
+    if (!::SetFilePointerEx(FFile.Get(), zero, nullptr, FILE_END)) return false;
     const auto* bytes = static_cast<const char*>(AData);
     while (ASize > 0) {
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(ASize, 1u << 30));
       DWORD written = 0;
-      if (!::WriteFile(FFile.get(), bytes, chunk, &written, nullptr) || written == 0) return false;
+      if (!::WriteFile(FFile.Get(), bytes, chunk, &written, nullptr) || written == 0) return false;
       bytes += written;
       ASize -= written;
     }
     return true;
   }
-  bool Flush() override { return ::FlushFileBuffers(FFile.get()) != 0; }
+  bool Flush() override { return ::FlushFileBuffers(FFile.Get()) != 0; }
 
  private:
   unique_file FFile;
@@ -139,9 +139,9 @@ bool CreateFileWithContent(std::u16string_view APath, const void* AData, size_t 
   unique_file file(::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   DWORD written = 0;
-  if (::WriteFile(file.get(), AData, static_cast<DWORD>(ASize), &written, nullptr) && written == ASize) return true;
+  if (::WriteFile(file.Get(), AData, static_cast<DWORD>(ASize), &written, nullptr) && written == ASize) return true;
   // A file without its content would be taken for a complete one later.
-  file.reset();
+  file.Reset();
   ::DeleteFileW(Wide(path));
   return false;
 }
