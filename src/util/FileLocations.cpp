@@ -32,7 +32,7 @@ std::u16string ExecutablePath() {
 std::u16string SpecialFolder(TSpecialFolderID AFolder) {
   std::lock_guard lock(CacheLock);
   std::u16string& slot = CachedFolders[AFolder];
-  if (slot.empty()) slot = IncludeTrailingPathDelimiter(platform::SpecialFolder(static_cast<int>(AFolder)));
+  if (slot.empty()) slot = IncludeTrailingPathDelimiter(platform::SpecialFolder(AFolder));
   return slot;
 }
 
@@ -48,9 +48,8 @@ std::u16string ProgramFilesFolder() {
     const std::u16string windows = SpecialFolder(TSpecialFolderID::Windows);
     // "C:\Windows\" gives "C:\Program Files\".
     const size_t drive = windows.find(u':');
-    folder = drive == std::u16string::npos
-                 ? std::u16string()
-                 : windows.substr(0, drive + 2) + u"Program Files" + PathDelimiter;
+    folder = drive == std::u16string::npos ? std::u16string()
+                                           : windows.substr(0, drive + 2) + u"Program Files" + PathDelimiter;
   }
   std::lock_guard lock(CacheLock);
   CachedProgramFiles = folder;

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/PlatformServices.h"
+
 namespace kw {
 
 // The folder separator of the platform's paths.
@@ -11,9 +13,6 @@ inline constexpr char16_t PathDelimiter = u'\\';
 #else
 inline constexpr char16_t PathDelimiter = u'/';
 #endif
-
-// Windows special folders by their shell identifier (the CSIDL numbers).
-enum class TSpecialFolderID : int { Windows = 0x0024, ProgramFiles = 0x0026, Profile = 0x0028 };
 
 // APath with PathDelimiter added when it does not end with one; empty stays empty.
 std::u16string IncludeTrailingPathDelimiter(std::u16string_view APath);

@@ -12,6 +12,21 @@
 // What portable code needs of the operating system, implemented once for Win32 (the
 // reference behaviour) and once for POSIX (for native tests). Portable code reaches the
 // system only through here.
+namespace kw {
+
+// The special folders the program asks the system for. In kw rather than kw::platform, so
+// that kw::SpecialFolder (FileLocations.h) is the one a call with these values finds.
+enum class TSpecialFolderID : uint8_t {
+  // The user's profile folder.
+  Profile,
+  // The folder programs are installed in.
+  ProgramFiles,
+  // The folder the operating system is installed in.
+  Windows,
+};
+
+}  // namespace kw
+
 namespace kw::platform {
 
 // The system tick count in milliseconds, wrapping at 2^32.
@@ -33,8 +48,12 @@ std::u16string CommandLine();
 // The full path of the running program's file.
 std::u16string ModuleFileName();
 
-// A special folder by its CSIDL number, without a trailing delimiter; empty on failure.
-std::u16string SpecialFolder(int ACsidl);
+// A special folder without a trailing delimiter; empty when the system cannot provide it.
+// On Windows the shell answers and every folder is found. Natively the folders come from
+// the environment, with Windows' names so that tests can set them: Profile from
+// USERPROFILE, else HOME; ProgramFiles from ProgramFiles; Windows from windir; a variable
+// that is not set gives empty.
+std::u16string SpecialFolder(TSpecialFolderID AFolder);
 
 bool DirectoryExists(std::u16string_view APath);
 bool FileExists(std::u16string_view APath);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "util/PlatformServices.h"
 #include "util/TextConversion.h"
 
 namespace kw {
@@ -43,6 +44,11 @@ TEST(FileLocations, CachesFoldersFoundButAsksAgainAfterAFailure) {
   EXPECT_EQ(SpecialFolder(TSpecialFolderID::ProgramFiles), u"");
   setenv("ProgramFiles", "/opt", 1);
   EXPECT_EQ(SpecialFolder(TSpecialFolderID::ProgramFiles), u"/opt/");  // asked again
+
+  // The platform answers without a trailing delimiter, as the shell does, whatever the
+  // variable holds.
+  setenv("windir", "C:/Windows//", 1);
+  EXPECT_EQ(platform::SpecialFolder(TSpecialFolderID::Windows), u"C:/Windows");
 
   // A program files folder that does not exist: the Windows folder's drive instead.
   ResetFileLocationCaches();

@@ -4,10 +4,10 @@
 
 #include "shell/win32/ForegroundWindow.h"
 #include "shell/win32/VersionStrings.h"
+#include "util/FileLocations.h"
 #include "util/LockableObjects.h"
 #include "util/TextConversion.h"
 #include "util/win32/HandleValue.h"
-#include "util/FileLocations.h"
 #include "util/win32/Win32Error.h"
 
 namespace kw::shell {
@@ -32,15 +32,14 @@ bool IsStaticWindow(HWND AWindow) {
 }  // namespace
 
 UINT UM_APPLICATION_ACTIVATE() {
-  static const UINT message = [] {
-    const UINT registered = ::RegisterWindowMessageW(L"ThOneInstance:UM_APPLICATION_ACTIVATE");
-    if (registered == 0) RaiseLastOSError(u"RegisterWindowMessageW");
-    return registered;
-  }();
+  static const UINT message = Win32Check(::RegisterWindowMessageW(L"ThOneInstance:UM_APPLICATION_ACTIVATE"),
+                                         u"RegisterWindowMessageW");
   return message;
 }
 
 UINT UM_APPLICATION_HALT() {
+  // Only the activation message's registration raises: a failure here gives 0, and the
+  // guard then never recognises the message.
   static const UINT message = ::RegisterWindowMessageW(L"ThOneInstance:UM_APPLICATION_HALT");
   return message;
 }
@@ -70,13 +69,15 @@ std::u16string ThOneInstance::BlockName() const {
 void ThOneInstance::OpenBlock() {
   if (!FhOneInstanceInfoMapping) {
     const std::u16string name = BlockName();
-    FhOneInstanceInfoMapping.reset(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4,
-                                                        reinterpret_cast<const wchar_t*>(name.c_str())));
-    if (!FhOneInstanceInfoMapping) RaiseLastOSError(u"CreateFileMappingW");
+    FhOneInstanceInfoMapping =
+        Win32Check(unique_handle(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4,
+                                                      reinterpret_cast<const wchar_t*>(name.c_str()))),
+                   u"CreateFileMappingW");
   }
   if (!FlpOneInstanceInfo) {
-    FlpOneInstanceInfo.reset(::MapViewOfFile(FhOneInstanceInfoMapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
-    if (!FlpOneInstanceInfo) RaiseLastOSError(u"MapViewOfFile");
+    FlpOneInstanceInfo =
+        Win32Check(unique_view(::MapViewOfFile(FhOneInstanceInfoMapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 0)),
+                   u"MapViewOfFile");
   }
 }
 
@@ -84,14 +85,14 @@ void ThOneInstance::OpenBlock() {
 // interlocked operations see it whole in every process.
 HWND ThOneInstance::PublishedWindow() {
   OpenBlock();
-  auto* field = static_cast<volatile LONG*>(FlpOneInstanceInfo.get());
+  auto* field = static_cast<volatile LONG*>(FlpOneInstanceInfo.Get());
   return WindowFromUInt32(static_cast<uint32_t>(::InterlockedCompareExchange(field, 0, 0)));
 }
 
 bool ThOneInstance::ClaimBlock(HWND AExpected) {
-  auto* field = static_cast<volatile LONG*>(FlpOneInstanceInfo.get());
+  auto* field = static_cast<volatile LONG*>(FlpOneInstanceInfo.Get());
   const auto expected = static_cast<LONG>(HandleToUInt32(AExpected));
-  const auto own = static_cast<LONG>(HandleToUInt32(FWindow.get()));
+  const auto own = static_cast<LONG>(HandleToUInt32(FWindow.Get()));
   return ::InterlockedCompareExchange(field, own, expected) == expected;
 }
 
@@ -103,7 +104,7 @@ bool ThOneInstance::Execute(bool& AFirstInstanceActivated) {
   // that loses the claim finds the winner on its next look and activates it.
   for (;;) {
     const HWND published = PublishedWindow();
-    if (FWindow && published == FWindow.get()) return false;
+    if (FWindow && published == FWindow.Get()) return false;
     if (IsStaticWindow(published)) {
       ReleaseGuardWindow();
       const LRESULT reply = ::SendMessageW(published, FActivateMessage, 0, 0);
@@ -132,22 +133,22 @@ void ThOneInstance::Halt() {
 }
 
 void ThOneInstance::CreateGuardWindow() {
-  FWindow.reset(::CreateWindowExW(0, L"STATIC", L" ", 0, 0, 0, 0, 0, nullptr, nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr));
-  if (!FWindow) RaiseLastOSError(u"CreateWindowExW");
+  FWindow = Win32Check(unique_hwnd(::CreateWindowExW(0, L"STATIC", L" ", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                                     ::GetModuleHandleW(nullptr), nullptr)),
+                       u"CreateWindowExW");
   // A system class: the object travels in the window's user data, which STATIC leaves alone.
-  ::SetWindowLongPtrW(FWindow.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  ::SetWindowLongPtrW(FWindow.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   FNewWndProc = &ThOneInstance::GuardWindowProc;
   FOldWndProc = reinterpret_cast<WNDPROC>(
-      ::SetWindowLongPtrW(FWindow.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FNewWndProc)));
+      ::SetWindowLongPtrW(FWindow.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FNewWndProc)));
 }
 
 void ThOneInstance::GiveUpClaim() {
   // Only a block that still names this window is cleared: a process that took over a
   // stale handle keeps its claim.
   if (!FWindow || !FlpOneInstanceInfo) return;
-  auto* field = static_cast<volatile LONG*>(FlpOneInstanceInfo.get());
-  ::InterlockedCompareExchange(field, 0, static_cast<LONG>(HandleToUInt32(FWindow.get())));
+  auto* field = static_cast<volatile LONG*>(FlpOneInstanceInfo.Get());
+  ::InterlockedCompareExchange(field, 0, static_cast<LONG>(HandleToUInt32(FWindow.Get())));
 }
 
 void ThOneInstance::ReleaseGuardWindow() {
@@ -155,12 +156,12 @@ void ThOneInstance::ReleaseGuardWindow() {
   // The block first: a start from now on becomes the first instance instead of asking a
   // window that is about to stop answering.
   GiveUpClaim();
-  const HWND window = FWindow.get();
+  const HWND window = FWindow.Get();
   ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FOldWndProc));
   ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   FNewWndProc = nullptr;
   FOldWndProc = nullptr;
-  FWindow.reset();
+  FWindow.Reset();
 }
 
 void ThOneInstance::DefaultActivate() {
@@ -205,7 +206,7 @@ LRESULT ThOneInstance::WndProc(UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
     }
     return 0;
   }
-  return ::CallWindowProcW(FOldWndProc, FWindow.get(), AMessage, AWParam, ALParam);
+  return ::CallWindowProcW(FOldWndProc, FWindow.Get(), AMessage, AWParam, ALParam);
 }
 
 ThOneInstance& OneInstance() {

@@ -62,7 +62,7 @@ class ThOneInstance {
   void SetApplicationWindow(HWND AWindow) { FApplicationWindow = AWindow; }
 
   // The guard window, in the first instance only.
-  HWND Window() const { return FWindow.get(); }
+  HWND Window() const { return FWindow.Get(); }
   std::u16string BlockName() const;
 
  private:

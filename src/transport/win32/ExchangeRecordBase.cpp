@@ -1,7 +1,7 @@
 #include "transport/win32/ExchangeRecordBase.h"
 
-#include "util/TextConversion.h"
 #include "util/FileLocations.h"
+#include "util/TextConversion.h"
 
 namespace kw::transport {
 
@@ -17,8 +17,10 @@ bool IsMainProcess() {
   return isMainProcess;
 }
 
-void TkwCustomMappedObject::GetMappingInfo(ThMappedObjectInfo& AInfo) {
-  AInfo.LowLevelIntegrity = IsMainProcess();
-}
+TkwCustomMappedObject::TkwCustomMappedObject(std::u16string_view AMappingName, uint32_t AMappingSize)
+    : ThMappedObject({.MappingName = std::u16string(AMappingName),
+                      .MappingSize = AMappingSize,
+                      .LowLevelIntegrity = IsMainProcess()},
+                     false) {}
 
 }  // namespace kw::transport

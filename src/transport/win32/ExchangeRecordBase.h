@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "transport/win32/MappedObject.h"
@@ -14,14 +15,12 @@ bool IsMainProcess();
 bool IsMainProcessFileName(std::u16string_view AModuleFileName);
 
 // Base of the exchange records: sections with fixed names that the main process creates
-// with the low-integrity label, so that the other processes may use them. A final record
-// class sets name and size in GetMappingInfo after calling this one, and opens the
-// section in its constructor.
+// with the low-integrity label, so that the other processes may use them.
 class TkwCustomMappedObject : public ThMappedObject {
  protected:
-  TkwCustomMappedObject() = default;
-
-  void GetMappingInfo(ThMappedObjectInfo& AInfo) override;
+  // Opens the record's section without clearing it; whichever process comes first creates
+  // it zero-filled.
+  TkwCustomMappedObject(std::u16string_view AMappingName, uint32_t AMappingSize);
 };
 
 }  // namespace kw::transport

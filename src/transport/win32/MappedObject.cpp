@@ -58,43 +58,36 @@ ThMappedObject::ThMappedObject(std::u16string_view AFileName, ThMappedObjectAcce
     : FAccess(AAccess) {
   const std::u16string fileName(AFileName);
   const DWORD desired = AAccess == moaRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  FFileStream.reset(::CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()), desired,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!FFileStream) RaiseLastOSError(u"CreateFileW");
+  FFileStream = Win32Check(unique_file(::CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()),
+                                                     desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)),
+                           u"CreateFileW");
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(FFileStream.get(), &size)) RaiseLastOSError(u"GetFileSizeEx");
+  Win32Check(::GetFileSizeEx(FFileStream.Get(), &size), u"GetFileSizeEx");
   if (static_cast<uint64_t>(size.QuadPart) > UINT32_MAX) {
     throw EOSError(ERROR_FILE_TOO_LARGE, u"CreateFileMappingW");
   }
-  FMappingHandle.reset(
-      ::CreateFileMappingW(FFileStream.get(), nullptr, PageProtection(FAccess), 0, 0, nullptr));
-  if (!FMappingHandle) RaiseLastOSError(u"CreateFileMappingW");
-  FMemory.reset(::MapViewOfFile(FMappingHandle.get(), ViewAccess(FAccess), 0, 0, 0));
-  if (!FMemory) RaiseLastOSError(u"MapViewOfFile");
-  FMemorySize = ClampToView(static_cast<uint64_t>(size.QuadPart), FMemory.get());
+  FMappingHandle = Win32Check(
+      unique_handle(::CreateFileMappingW(FFileStream.Get(), nullptr, PageProtection(FAccess), 0, 0, nullptr)),
+      u"CreateFileMappingW");
+  FMemory = Win32Check(unique_view(::MapViewOfFile(FMappingHandle.Get(), ViewAccess(FAccess), 0, 0, 0)),
+                       u"MapViewOfFile");
+  FMemorySize = ClampToView(static_cast<uint64_t>(size.QuadPart), FMemory.Get());
 }
 
-void ThMappedObject::GetMappingInfo(ThMappedObjectInfo&) {}
-
-void ThMappedObject::Open(bool AClearMemory) {
-  ThMappedObjectInfo info;
-  FAccess = moaReadWrite;
-  GetMappingInfo(info);
-  FMappingName = info.MappingName;
-  FLowLevelIntegrity = info.LowLevelIntegrity && ::IsWindowsVistaOrGreater();
-
+ThMappedObject::ThMappedObject(const ThMappedObjectInfo& AInfo, bool AClearMemory)
+    : FAccess(moaReadWrite),
+      FLowLevelIntegrity(AInfo.LowLevelIntegrity && ::IsWindowsVistaOrGreater()),
+      FMappingName(AInfo.MappingName) {
   const wchar_t* name =
       FMappingName.empty() ? nullptr : reinterpret_cast<const wchar_t*>(FMappingName.c_str());
-  // An existing section of that name is opened instead, and the size has no effect.
-  FMappingHandle.reset(
-      ::CreateFileMappingW(info.hFile, nullptr, PageProtection(FAccess), 0, info.MappingSize, name));
-  if (!FMappingHandle) RaiseLastOSError(u"CreateFileMappingW");
-  if (FLowLevelIntegrity) ApplyLowIntegrityLabel(FMappingHandle.get());
-
-  FMemory.reset(::MapViewOfFile(FMappingHandle.get(), ViewAccess(FAccess), 0, 0, 0));
-  if (!FMemory) RaiseLastOSError(u"MapViewOfFile");
-  FMemorySize = ClampToView(info.MappingSize, FMemory.get());
+  FMappingHandle = Win32Check(unique_handle(::CreateFileMappingW(
+                                  AInfo.hFile, nullptr, PageProtection(FAccess), 0, AInfo.MappingSize, name)),
+                              u"CreateFileMappingW");
+  if (FLowLevelIntegrity) ApplyLowIntegrityLabel(FMappingHandle.Get());
+  FMemory = Win32Check(unique_view(::MapViewOfFile(FMappingHandle.Get(), ViewAccess(FAccess), 0, 0, 0)),
+                       u"MapViewOfFile");
+  FMemorySize = ClampToView(AInfo.MappingSize, FMemory.Get());
   if (AClearMemory) Clear();
 }
 
@@ -107,33 +100,33 @@ uint32_t ThMappedObject::GenerateMappingNameID() {
 
 void ThMappedObject::Clear() {
   // A read-only view would fault on the first byte written.
-  if (FMemory && FMemorySize != 0 && FAccess == moaReadWrite) std::memset(FMemory.get(), 0, FMemorySize);
+  if (FMemory && FMemorySize != 0 && FAccess == moaReadWrite) std::memset(FMemory.Get(), 0, FMemorySize);
 }
 
 unique_handle ThMappedObject::CloneMappingHandle() const {
   unique_handle clone;
   if (!FMappingHandle) return clone;
   const HANDLE process = ::GetCurrentProcess();
-  if (::DuplicateHandle(process, FMappingHandle.get(), process, clone.put(), 0, FALSE,
+  // A failed duplication gives no clone, as when there is no section, rather than an error:
+  // the section then lives only as long as this object.
+  if (::DuplicateHandle(process, FMappingHandle.Get(), process, clone.Put(), 0, FALSE,
                         DUPLICATE_SAME_ACCESS) &&
       clone && FLowLevelIntegrity) {
-    ApplyLowIntegrityLabel(clone.get());
+    ApplyLowIntegrityLabel(clone.Get());
   }
   return clone;
 }
 
 void ApplyLowIntegrityLabel(HANDLE AObject) noexcept {
   unique_hlocal descriptor;
-  PSECURITY_DESCRIPTOR raw = nullptr;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"S:(ML;;NW;;;LW)", SDDL_REVISION_1, &raw,
-                                                              nullptr)) {
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"S:(ML;;NW;;;LW)", SDDL_REVISION_1,
+                                                              descriptor.Put(), nullptr)) {
     return;
   }
-  descriptor.reset(raw);
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
   PACL sacl = nullptr;
-  if (!::GetSecurityDescriptorSacl(raw, &present, &sacl, &defaulted) || !present) return;
+  if (!::GetSecurityDescriptorSacl(descriptor.Get(), &present, &sacl, &defaulted) || !present) return;
   ::SetSecurityInfo(AObject, SE_KERNEL_OBJECT, LABEL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, sacl);
 }
 

@@ -12,7 +12,8 @@ namespace kw::transport {
 
 enum ThMappedObjectAccess : uint8_t { moaRead = 0, moaReadWrite = 1 };
 
-// What a subclass says about the section it wants; used while creating, never shared.
+// The section a subclass wants, handed to the base constructor; never shared. hFile is
+// INVALID_HANDLE_VALUE for a section in the paging file.
 struct ThMappedObjectInfo {
   HANDLE hFile = INVALID_HANDLE_VALUE;
   std::u16string MappingName;
@@ -32,8 +33,8 @@ class ThMappedObject {
   ThMappedObject(const ThMappedObject&) = delete;
   ThMappedObject& operator=(const ThMappedObject&) = delete;
 
-  void* Memory() const { return FMemory.get(); }
-  uint8_t* Bytes() const { return static_cast<uint8_t*>(FMemory.get()); }
+  void* Memory() const { return FMemory.Get(); }
+  uint8_t* Bytes() const { return static_cast<uint8_t*>(FMemory.Get()); }
   // The size asked for, but never more than the view the system mapped: opening an
   // existing, smaller section maps only that section.
   uint32_t MemorySize() const { return FMemorySize; }
@@ -42,7 +43,7 @@ class ThMappedObject {
   const std::u16string& MappingName() const { return FMappingName; }
   bool LowLevelIntegrity() const { return FLowLevelIntegrity; }
   // The section handle, still owned by this object.
-  HANDLE MappingHandle() const { return FMappingHandle.get(); }
+  HANDLE MappingHandle() const { return FMappingHandle.Get(); }
 
   // A number from 19094 to 4294967293 from the process's generator, seeded once.
   static uint32_t GenerateMappingNameID();
@@ -56,15 +57,10 @@ class ThMappedObject {
   unique_handle CloneMappingHandle() const;
 
  protected:
-  ThMappedObject() = default;
-
-  // Subclasses fill in name, size and integrity.
-  virtual void GetMappingInfo(ThMappedObjectInfo& AInfo);
-
-  // Creates or opens the paging-file section that GetMappingInfo describes and maps all of
-  // it. Called from the constructor of a final class, so that GetMappingInfo and every
-  // virtual it uses are that class's own.
-  void Open(bool AClearMemory);
+  // Creates or opens the section AInfo describes, read-write, and maps all of it; with
+  // AClearMemory the view is zero-filled. An existing section of that name is opened
+  // instead, and the size then has no effect on the section.
+  ThMappedObject(const ThMappedObjectInfo& AInfo, bool AClearMemory);
 
  private:
   unique_file FFileStream;

@@ -31,9 +31,9 @@ void TtsMappingCloneManager::Add(unique_handle AHandle) {
     if (FList.GetMapping(i).IsLifeEnded()) FList.Delete(i);
   }
   if (!AHandle) return;
-  if (FList.IndexOfHandle(AHandle.get()) >= 0) {
+  if (FList.IndexOfHandle(AHandle.Get()) >= 0) {
     // The same handle is already held: one owner is enough.
-    AHandle.release();
+    AHandle.Release();
     return;
   }
   FList.Add(std::make_unique<TtsMappingClone>(std::move(AHandle)));

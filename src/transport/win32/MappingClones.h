@@ -20,7 +20,7 @@ class TtsMappingClone {
   // Takes over AHandle; the time is the clock's tick count now.
   explicit TtsMappingClone(unique_handle AHandle);
 
-  HANDLE Handle() const { return FHandle.get(); }
+  HANDLE Handle() const { return FHandle.Get(); }
   uint32_t TickCount() const { return FTickCount; }
   // More than LifeTime milliseconds since creation, in wrapping 32-bit arithmetic.
   bool IsLifeEnded() const;

@@ -4,29 +4,13 @@
 
 #include <cstdint>
 
+#include "util/ByteOrder.h"
 #include "util/win32/HandleValue.h"
 
 // The records at the start of the transport's sections. Both processes read and write them
 // in place, so every field is reached at its offset, byte by byte and little-endian, never
 // through a struct with compiler layout; handles occupy 4 bytes (see HandleValue.h).
 namespace kw::transport {
-
-namespace shared_field {
-
-template <typename T>
-T Load(const uint8_t* AAt) noexcept {
-  uint64_t bits = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<uint64_t>(AAt[i]) << (8 * i);
-  return static_cast<T>(bits);
-}
-
-template <typename T>
-void Store(uint8_t* AAt, T AValue) noexcept {
-  const auto bits = static_cast<uint64_t>(AValue);
-  for (size_t i = 0; i < sizeof(T); ++i) AAt[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-}  // namespace shared_field
 
 // 41 bytes at offset 0 of a dispatcher section; the message payload follows.
 class TtsWinDispatcherMessageHeader {
@@ -93,11 +77,11 @@ class TtsWinDispatcherMessageHeader {
 
   template <typename T>
   T Get(uint32_t AOffset) const noexcept {
-    return shared_field::Load<T>(FAt + AOffset);
+    return LoadLittleEndian<T>(FAt + AOffset);
   }
   template <typename T>
   void Set(uint32_t AOffset, T AValue) noexcept {
-    shared_field::Store(FAt + AOffset, AValue);
+    StoreLittleEndian(FAt + AOffset, AValue);
   }
   void SetBoolean(uint32_t AOffset, bool AValue) noexcept { Set<uint8_t>(AOffset, AValue ? 1 : 0); }
 
@@ -113,10 +97,10 @@ class TtsWinResultMessageHeader {
 
   explicit TtsWinResultMessageHeader(void* AMemory) noexcept : FAt(static_cast<uint8_t*>(AMemory)) {}
 
-  int64_t Signature() const noexcept { return shared_field::Load<int64_t>(FAt + 0); }
-  void SetSignature(int64_t AValue) noexcept { shared_field::Store(FAt + 0, AValue); }
-  uint16_t Version() const noexcept { return shared_field::Load<uint16_t>(FAt + 8); }
-  void SetVersion(uint16_t AValue) noexcept { shared_field::Store(FAt + 8, AValue); }
+  int64_t Signature() const noexcept { return LoadLittleEndian<int64_t>(FAt + 0); }
+  void SetSignature(int64_t AValue) noexcept { StoreLittleEndian(FAt + 0, AValue); }
+  uint16_t Version() const noexcept { return LoadLittleEndian<uint16_t>(FAt + 8); }
+  void SetVersion(uint16_t AValue) noexcept { StoreLittleEndian(FAt + 8, AValue); }
 
  private:
   uint8_t* FAt;
@@ -130,8 +114,8 @@ class TtsGlobalProcessWindowInfo {
   explicit TtsGlobalProcessWindowInfo(void* AMemory) noexcept : FAt(static_cast<uint8_t*>(AMemory)) {}
 
   // The window on which the process receives transport messages; null when none.
-  HWND ListenerWnd() const noexcept { return WindowFromUInt32(shared_field::Load<uint32_t>(FAt)); }
-  void SetListenerWnd(HWND AValue) noexcept { shared_field::Store(FAt, HandleToUInt32(AValue)); }
+  HWND ListenerWnd() const noexcept { return WindowFromUInt32(LoadLittleEndian<uint32_t>(FAt)); }
+  void SetListenerWnd(HWND AValue) noexcept { StoreLittleEndian(FAt, HandleToUInt32(AValue)); }
 
  private:
   uint8_t* FAt;

@@ -6,17 +6,29 @@
 
 namespace kw::transport {
 
-TtsMappedObject::TtsMappedObject(uint32_t AMappingSize)
-    : FMappingNameID(GenerateMappingNameID()), FMappingSize(AMappingSize) {}
+namespace {
 
-TtsMappedObject::TtsMappedObject(uint32_t AMappingSize, uint32_t AMappingNameID)
-    : FMappingNameID(AMappingNameID), FMappingSize(AMappingSize) {}
-
-void TtsMappedObject::GetMappingInfo(ThMappedObjectInfo& AInfo) {
-  AInfo.MappingName = Format(u"TtsMappedObject_%s_%.8X", {ClassName(), FMappingNameID});
-  AInfo.MappingSize = FMappingSize;
-  AInfo.LowLevelIntegrity = true;
+ThMappedObjectInfo SectionInfo(std::u16string_view AClassName, uint32_t AMappingSize, uint32_t AMappingNameID,
+                               std::u16string_view ANameSuffix) {
+  return {.MappingName =
+              Format(u"TtsMappedObject_%s_%.8X", {AClassName, AMappingNameID}) + std::u16string(ANameSuffix),
+          .MappingSize = AMappingSize,
+          .LowLevelIntegrity = true};
 }
+
+// Only processes of one transport system meet in a global process window section.
+std::u16string TransportSystemSuffix() {
+  const uint32_t id = TransportSystemID();
+  return id == 0 ? std::u16string() : u"_TID" + IntToStr(id);
+}
+
+}  // namespace
+
+TtsMappedObject::TtsMappedObject(std::u16string_view AClassName, uint32_t AMappingSize,
+                                 uint32_t AMappingNameID, bool AClearMemory, std::u16string_view ANameSuffix)
+    : ThMappedObject(SectionInfo(AClassName, AMappingSize, AMappingNameID, ANameSuffix), AClearMemory),
+      FMappingNameID(AMappingNameID),
+      FMappingSize(AMappingSize) {}
 
 uint32_t TtsWinMappedObject::MemoryStreamSize() const {
   const uint32_t header = MessageHeaderSize();
@@ -38,14 +50,11 @@ void TtsWinMappedObject::CheckHeaderFits() const {
 }
 
 TtsDispatcherMappedObject::TtsDispatcherMappedObject(uint32_t AMemoryStreamSize)
-    : TtsWinMappedObject(SectionSize(AMemoryStreamSize, HeaderSize)) {
-  Open(true);
-}
+    : TtsWinMappedObject(ClassName(), SectionSize(AMemoryStreamSize, HeaderSize), GenerateMappingNameID(),
+                         true) {}
 
 TtsDispatcherMappedObject::TtsDispatcherMappedObject(uint32_t AMappingSize, uint32_t AMappingNameID)
-    : TtsWinMappedObject(AMappingSize, AMappingNameID) {
-  Open(false);
-}
+    : TtsWinMappedObject(ClassName(), AMappingSize, AMappingNameID, false) {}
 
 TtsWinDispatcherMessageHeader TtsDispatcherMappedObject::MessageHeaderPtr() const {
   CheckHeaderFits();
@@ -53,14 +62,11 @@ TtsWinDispatcherMessageHeader TtsDispatcherMappedObject::MessageHeaderPtr() cons
 }
 
 TtsResultMappedObject::TtsResultMappedObject(uint32_t AMemoryStreamSize)
-    : TtsWinMappedObject(SectionSize(AMemoryStreamSize, HeaderSize)) {
-  Open(true);
-}
+    : TtsWinMappedObject(ClassName(), SectionSize(AMemoryStreamSize, HeaderSize), GenerateMappingNameID(),
+                         true) {}
 
 TtsResultMappedObject::TtsResultMappedObject(uint32_t AMappingSize, uint32_t AMappingNameID)
-    : TtsWinMappedObject(AMappingSize, AMappingNameID) {
-  Open(false);
-}
+    : TtsWinMappedObject(ClassName(), AMappingSize, AMappingNameID, false) {}
 
 TtsWinResultMessageHeader TtsResultMappedObject::MessageHeaderPtr() const {
   CheckHeaderFits();
@@ -68,18 +74,10 @@ TtsWinResultMessageHeader TtsResultMappedObject::MessageHeaderPtr() const {
 }
 
 TtsGlobalProcessWindowMappedObject::TtsGlobalProcessWindowMappedObject()
-    : TtsMappedObject(TtsGlobalProcessWindowInfo::Size, static_cast<uint32_t>(::GetCurrentProcessId())) {
-  Open(true);
-}
+    : TtsMappedObject(ClassName(), TtsGlobalProcessWindowInfo::Size,
+                      static_cast<uint32_t>(::GetCurrentProcessId()), true, TransportSystemSuffix()) {}
 
 TtsGlobalProcessWindowMappedObject::TtsGlobalProcessWindowMappedObject(uint32_t APID)
-    : TtsMappedObject(TtsGlobalProcessWindowInfo::Size, APID) {
-  Open(false);
-}
-
-void TtsGlobalProcessWindowMappedObject::GetMappingInfo(ThMappedObjectInfo& AInfo) {
-  TtsMappedObject::GetMappingInfo(AInfo);
-  if (const uint32_t id = TransportSystemID(); id != 0) AInfo.MappingName += u"_TID" + IntToStr(id);
-}
+    : TtsMappedObject(ClassName(), TtsGlobalProcessWindowInfo::Size, APID, false, TransportSystemSuffix()) {}
 
 }  // namespace kw::transport

@@ -9,23 +9,19 @@
 namespace kw::transport {
 
 // A paging-file section named after its class and a number, so that the peer can open it
-// knowing only the number and the size: "TtsMappedObject_" + ClassName() + "_" + the
-// number as 8 upper-case hexadecimal digits. Sections of different classes never meet.
+// knowing only the number and the size: "TtsMappedObject_" + the final class's
+// ClassName() + "_" + the number as 8 upper-case hexadecimal digits. Sections of
+// different classes never meet. Every transport section carries the low-integrity label.
 class TtsMappedObject : public ThMappedObject {
  public:
   uint32_t MappingNameID() const { return FMappingNameID; }
   uint32_t MappingSize() const { return FMappingSize; }
 
-  // The run-time class name that names the section.
-  virtual std::u16string_view ClassName() const = 0;
-
  protected:
-  // A section with a fresh number from GenerateMappingNameID.
-  explicit TtsMappedObject(uint32_t AMappingSize);
-  // The section of that number.
-  TtsMappedObject(uint32_t AMappingSize, uint32_t AMappingNameID);
-
-  void GetMappingInfo(ThMappedObjectInfo& AInfo) override;
+  // The section of AClassName numbered AMappingNameID, with ANameSuffix after the number;
+  // zero-filled with AClearMemory (a new number), kept as it is without (the peer's).
+  TtsMappedObject(std::u16string_view AClassName, uint32_t AMappingSize, uint32_t AMappingNameID,
+                  bool AClearMemory, std::u16string_view ANameSuffix = {});
 
  private:
   uint32_t FMappingNameID;
@@ -63,7 +59,7 @@ class TtsDispatcherMappedObject final : public TtsWinMappedObject {
   // new zero-filled one. Not cleared.
   TtsDispatcherMappedObject(uint32_t AMappingSize, uint32_t AMappingNameID);
 
-  std::u16string_view ClassName() const override { return u"TtsDispatcherMappedObject"; }
+  static constexpr std::u16string_view ClassName() { return u"TtsDispatcherMappedObject"; }
   uint32_t MessageHeaderSize() const override { return HeaderSize; }
 
   // Raises an error when the section is smaller than the header.
@@ -78,7 +74,7 @@ class TtsResultMappedObject final : public TtsWinMappedObject {
   explicit TtsResultMappedObject(uint32_t AMemoryStreamSize);
   TtsResultMappedObject(uint32_t AMappingSize, uint32_t AMappingNameID);
 
-  std::u16string_view ClassName() const override { return u"TtsResultMappedObject"; }
+  static constexpr std::u16string_view ClassName() { return u"TtsResultMappedObject"; }
   uint32_t MessageHeaderSize() const override { return HeaderSize; }
 
   TtsWinResultMessageHeader MessageHeaderPtr() const;
@@ -95,12 +91,9 @@ class TtsGlobalProcessWindowMappedObject final : public TtsMappedObject {
   // new zero-filled section, which reads as no window.
   explicit TtsGlobalProcessWindowMappedObject(uint32_t APID);
 
-  std::u16string_view ClassName() const override { return u"TtsGlobalProcessWindowMappedObject"; }
+  static constexpr std::u16string_view ClassName() { return u"TtsGlobalProcessWindowMappedObject"; }
 
   TtsGlobalProcessWindowInfo Info() const { return TtsGlobalProcessWindowInfo(Memory()); }
-
- protected:
-  void GetMappingInfo(ThMappedObjectInfo& AInfo) override;
 };
 
 }  // namespace kw::transport

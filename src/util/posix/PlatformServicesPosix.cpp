@@ -20,16 +20,18 @@ namespace {
 
 // Windows-1252 bytes 0x80 to 0x9F; the five bytes the code page leaves undefined map to the
 // C1 control with the same number, as Windows maps them.
+// clang-format off
 constexpr std::array<char16_t, 32> Cp1252High = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+// clang-format on
 
-char EncodeCp1252(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+char EncodeCp1252(char16_t AChar) {
+  if (AChar < 0x80 || (AChar >= 0xA0 && AChar <= 0xFF)) return static_cast<char>(AChar);
   for (size_t i = 0; i < Cp1252High.size(); ++i) {
-    if (Cp1252High[i] == c) return static_cast<char>(0x80 + i);
+    if (Cp1252High[i] == AChar) return static_cast<char>(0x80 + i);
   }
   return '?';
 }
@@ -55,8 +57,8 @@ TDateTime LocalNow() {
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
-  return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                         local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 1000000)});
+  return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                         local.tm_sec, static_cast<int>(now.tv_nsec / 1000000)});
 }
 
 uint32_t CurrentThreadId() { return static_cast<uint32_t>(gettid()); }
@@ -100,18 +102,29 @@ std::u16string ModuleFileName() {
   return length > 0 ? FromSystem(std::string_view(path, length)) : std::u16string();
 }
 
-// Natively the folders come from the environment, Windows' names first, so that tests can
-// set them.
-std::u16string SpecialFolder(int ACsidl) {
-  switch (ACsidl) {
-    case 0x0028: {
+namespace {
+
+std::u16string FolderVariable(TSpecialFolderID AFolder) {
+  switch (AFolder) {
+    case TSpecialFolderID::Profile: {
       const std::u16string profile = Environment("USERPROFILE");
       return profile.empty() ? Environment("HOME") : profile;
     }
-    case 0x0026: return Environment("ProgramFiles");
-    case 0x0024: return Environment("windir");
-    default: return {};
+    case TSpecialFolderID::ProgramFiles:
+      return Environment("ProgramFiles");
+    case TSpecialFolderID::Windows:
+      return Environment("windir");
   }
+  return {};
+}
+
+}  // namespace
+
+std::u16string SpecialFolder(TSpecialFolderID AFolder) {
+  std::u16string folder = FolderVariable(AFolder);
+  // The shell gives no trailing delimiter; a variable may have one.
+  while (folder.size() > 1 && folder.back() == u'/') folder.pop_back();
+  return folder;
 }
 
 bool DirectoryExists(std::u16string_view APath) {
@@ -160,7 +173,7 @@ bool ForceDirectories(std::u16string_view APath) {
   std::string path = ToSystem(APath);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty()) return false;
-  for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
     if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) break;

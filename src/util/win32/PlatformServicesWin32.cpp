@@ -8,7 +8,16 @@
 #include "util/PlatformServices.h"
 #include "util/win32/UniqueHandle.h"
 
+// Every service reports a failure in its result (empty, false or null), as
+// PlatformServices.h states, and raises nothing: the log file and the folder lookups carry
+// on without what the system refused.
 namespace kw::platform {
+
+namespace {
+
+const wchar_t* Wide(const std::u16string& APath) { return reinterpret_cast<const wchar_t*>(APath.c_str()); }
+
+}  // namespace
 
 uint32_t TickCount() { return ::GetTickCount(); }
 
@@ -25,7 +34,8 @@ std::string UnicodeToAnsi(std::u16string_view AText) {
   const auto* text = reinterpret_cast<const wchar_t*>(AText.data());
   const int length = static_cast<int>(AText.size());
   // No best-fit mapping: a character the code page cannot hold becomes its default character.
-  const int size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0, nullptr, nullptr);
+  const int size =
+      ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return {};
   std::string out(size, '\0');
   ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, out.data(), size, nullptr, nullptr);
@@ -59,21 +69,35 @@ std::u16string ModuleFileName() {
   }
 }
 
-std::u16string SpecialFolder(int ACsidl) {
+namespace {
+
+int Csidl(TSpecialFolderID AFolder) {
+  switch (AFolder) {
+    case TSpecialFolderID::Profile:
+      return CSIDL_PROFILE;
+    case TSpecialFolderID::ProgramFiles:
+      return CSIDL_PROGRAM_FILES;
+    case TSpecialFolderID::Windows:
+      return CSIDL_WINDOWS;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::u16string SpecialFolder(TSpecialFolderID AFolder) {
   wchar_t path[MAX_PATH] = {};
-  if (FAILED(::SHGetFolderPathW(nullptr, ACsidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+  if (FAILED(::SHGetFolderPathW(nullptr, Csidl(AFolder), nullptr, SHGFP_TYPE_CURRENT, path))) return {};
   return reinterpret_cast<const char16_t*>(path);
 }
 
 bool DirectoryExists(std::u16string_view APath) {
   const std::u16string path(APath);
-  const DWORD attributes = ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.c_str()));
+  const DWORD attributes = ::GetFileAttributesW(Wide(path));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 namespace {
-
-const wchar_t* Wide(const std::u16string& APath) { return reinterpret_cast<const wchar_t*>(APath.c_str()); }
 
 class TWin32SharedReadFile final : public TSharedReadFile {
  public:
@@ -81,22 +105,22 @@ class TWin32SharedReadFile final : public TSharedReadFile {
 
   int64_t Size() override {
     LARGE_INTEGER size{};
-    return ::GetFileSizeEx(FFile.get(), &size) ? size.QuadPart : -1;
+    return ::GetFileSizeEx(FFile.Get(), &size) ? size.QuadPart : -1;
   }
   bool Append(const void* AData, size_t ASize) override {
     LARGE_INTEGER zero{};
-    if (!::SetFilePointerEx(FFile.get(), zero, nullptr, FILE_END)) return false;
+    if (!::SetFilePointerEx(FFile.Get(), zero, nullptr, FILE_END)) return false;
     const auto* bytes = static_cast<const char*>(AData);
     while (ASize > 0) {
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(ASize, 1u << 30));
       DWORD written = 0;
-      if (!::WriteFile(FFile.get(), bytes, chunk, &written, nullptr) || written == 0) return false;
+      if (!::WriteFile(FFile.Get(), bytes, chunk, &written, nullptr) || written == 0) return false;
       bytes += written;
       ASize -= written;
     }
     return true;
   }
-  bool Flush() override { return ::FlushFileBuffers(FFile.get()) != 0; }
+  bool Flush() override { return ::FlushFileBuffers(FFile.Get()) != 0; }
 
  private:
   unique_file FFile;
@@ -121,14 +145,16 @@ bool ForceDirectories(std::u16string_view APath) {
       !ForceDirectories(path.substr(0, parent))) {
     return false;
   }
-  return ::CreateDirectoryW(Wide(path), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+  // ERROR_ALREADY_EXISTS may mean a folder made meanwhile or a file of that name.
+  return ::CreateDirectoryW(Wide(path), nullptr) || DirectoryExists(path);
 }
 
 bool DeleteFileForced(std::u16string_view APath) {
   const std::u16string path(APath);
   const DWORD attributes = ::GetFileAttributesW(Wide(path));
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-  if (attributes & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(Wide(path), attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (attributes & FILE_ATTRIBUTE_READONLY)
+    ::SetFileAttributesW(Wide(path), attributes & ~FILE_ATTRIBUTE_READONLY);
   if (::DeleteFileW(Wide(path))) return true;
   ::SetFileAttributesW(Wide(path), attributes);
   return false;
@@ -136,20 +162,22 @@ bool DeleteFileForced(std::u16string_view APath) {
 
 bool CreateFileWithContent(std::u16string_view APath, const void* AData, size_t ASize) {
   const std::u16string path(APath);
-  unique_file file(::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  unique_file file(
+      ::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   DWORD written = 0;
-  if (::WriteFile(file.get(), AData, static_cast<DWORD>(ASize), &written, nullptr) && written == ASize) return true;
+  if (::WriteFile(file.Get(), AData, static_cast<DWORD>(ASize), &written, nullptr) && written == ASize)
+    return true;
   // A file without its content would be taken for a complete one later.
-  file.reset();
+  file.Reset();
   ::DeleteFileW(Wide(path));
   return false;
 }
 
 std::unique_ptr<TSharedReadFile> OpenSharedReadFile(std::u16string_view APath) {
   const std::u16string path(APath);
-  unique_file file(::CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  unique_file file(::CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return nullptr;
   return std::make_unique<TWin32SharedReadFile>(std::move(file));
 }

@@ -15,25 +15,25 @@ unique_hwnd NewTopLevelWindow() {
 TEST(ForceForegroundWindow, RestoresAMinimisedWindowAndMakesItTheForegroundWindow) {
   const unique_hwnd current = NewTopLevelWindow();
   const unique_hwnd wanted = NewTopLevelWindow();
-  ::ShowWindow(current.get(), SW_SHOW);
-  ::SetForegroundWindow(current.get());
-  ASSERT_EQ(::GetForegroundWindow(), current.get());
-  ::ShowWindow(wanted.get(), SW_SHOWMINIMIZED);
-  ASSERT_TRUE(::IsIconic(wanted.get()));
+  ::ShowWindow(current.Get(), SW_SHOW);
+  ::SetForegroundWindow(current.Get());
+  ASSERT_EQ(::GetForegroundWindow(), current.Get());
+  ::ShowWindow(wanted.Get(), SW_SHOWMINIMIZED);
+  ASSERT_TRUE(::IsIconic(wanted.Get()));
 
-  ForceForegroundWindow(wanted.get());
-  EXPECT_FALSE(::IsIconic(wanted.get()));
-  EXPECT_EQ(::GetForegroundWindow(), wanted.get());
+  ForceForegroundWindow(wanted.Get());
+  EXPECT_FALSE(::IsIconic(wanted.Get()));
+  EXPECT_EQ(::GetForegroundWindow(), wanted.Get());
 }
 
 TEST(ForceForegroundWindow, LeavesTheForegroundAloneForAHandleThatIsNoWindow) {
   const unique_hwnd current = NewTopLevelWindow();
-  ::ShowWindow(current.get(), SW_SHOW);
-  ::SetForegroundWindow(current.get());
-  HWND gone = NewTopLevelWindow().get();
+  ::ShowWindow(current.Get(), SW_SHOW);
+  ::SetForegroundWindow(current.Get());
+  HWND gone = NewTopLevelWindow().Get();
   ForceForegroundWindow(gone);
   ForceForegroundWindow(nullptr);
-  EXPECT_EQ(::GetForegroundWindow(), current.get());
+  EXPECT_EQ(::GetForegroundWindow(), current.Get());
 }
 
 }  // namespace

@@ -16,11 +16,11 @@ class TOneInstanceBlock {
   explicit TOneInstanceBlock(const std::u16string& AName)
       : FMapping(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4,
                                       reinterpret_cast<const wchar_t*>(AName.c_str()))),
-        FView(FMapping ? ::MapViewOfFile(FMapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr) {}
+        FView(FMapping ? ::MapViewOfFile(FMapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr) {}
 
   bool IsOpen() const { return static_cast<bool>(FView); }
-  HWND Window() const { return WindowFromUInt32(*static_cast<volatile uint32_t*>(FView.get())); }
-  void SetWindow(HWND AWindow) { *static_cast<volatile uint32_t*>(FView.get()) = HandleToUInt32(AWindow); }
+  HWND Window() const { return WindowFromUInt32(*static_cast<volatile uint32_t*>(FView.Get())); }
+  void SetWindow(HWND AWindow) { *static_cast<volatile uint32_t*>(FView.Get()) = HandleToUInt32(AWindow); }
 
  private:
   unique_handle FMapping;

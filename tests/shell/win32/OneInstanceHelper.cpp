@@ -55,13 +55,12 @@ unique_hwnd CreateMinimisedAppWindow() {
   ::RegisterClassW(&windowClass);
   unique_hwnd window(::CreateWindowExW(0, kAppWindowClass, L"Application", WS_OVERLAPPEDWINDOW, 0, 0, 200,
                                        100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
-  if (window) ::ShowWindow(window.get(), SW_SHOWMINIMIZED);
+  if (window) ::ShowWindow(window.Get(), SW_SHOWMINIMIZED);
   return window;
 }
 
 bool WaitForStartEvent(const std::u16string& AName) {
-  const unique_event start(::OpenEventW(SYNCHRONIZE, FALSE, reinterpret_cast<const wchar_t*>(AName.c_str())));
-  return start && ::WaitForSingleObject(start.get(), kHelperDeadlineMs) == WAIT_OBJECT_0;
+  return unique_event::Open(AName, SYNCHRONIZE).Wait(kHelperDeadlineMs);
 }
 
 uint32_t Run(const TOptions& AOptions) {
@@ -79,7 +78,7 @@ uint32_t Run(const TOptions& AOptions) {
       ::PostQuitMessage(0);
     });
   }
-  guard.SetApplicationWindow(appWindow.get());
+  guard.SetApplicationWindow(appWindow.Get());
 
   bool activated = false;
   if (guard.Execute(activated)) return activated ? kSecondActivated : kSecondNotActivated;

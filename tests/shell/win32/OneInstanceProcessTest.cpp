@@ -8,6 +8,7 @@
 #include "OneInstanceBlock.h"
 #include "OneInstanceHelperProtocol.h"
 #include "shell/win32/OneInstance.h"
+#include "support/TempFolder.h"
 #include "support/win32/MessagePump.h"
 #include "support/win32/TestProcess.h"
 #include "support/win32/UniqueNames.h"
@@ -47,7 +48,7 @@ class TInstallation {
   test::TOneInstanceBlock& Block() { return FBlock; }
 
   std::unique_ptr<kw::test::TTestProcess> Start(std::u16string_view AOptions = {},
-                                            const std::u16string* AProgram = nullptr) {
+                                                const std::u16string* AProgram = nullptr) {
     std::u16string arguments = u"run " + FSuffix;
     if (!AOptions.empty()) arguments += u" " + std::u16string(AOptions);
     return std::make_unique<kw::test::TTestProcess>(AProgram ? *AProgram : FProgram, arguments);
@@ -63,7 +64,9 @@ class TInstallation {
     return IsGuardOf(window, AProcess) ? window : nullptr;
   }
 
-  std::optional<uint32_t> Halt() { return kw::test::TTestProcess(FProgram, u"halt " + FSuffix).WaitForExit(); }
+  std::optional<uint32_t> Halt() {
+    return kw::test::TTestProcess(FProgram, u"halt " + FSuffix).WaitForExit();
+  }
 
  private:
   std::u16string FProgram;
@@ -149,8 +152,8 @@ LRESULT CALLBACK FakeInstanceProc(HWND AWindow, UINT AMessage, WPARAM AWParam, L
 TEST_F(OneInstanceProcess, OnlyTheAgreedReplyCountsAsAnActivation) {
   const unique_hwnd fake(::CreateWindowExW(0, L"STATIC", L" ", 0, 0, 0, 0, 0, nullptr, nullptr,
                                            ::GetModuleHandleW(nullptr), nullptr));
-  ::SetWindowLongPtrW(fake.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FakeInstanceProc));
-  FInstallation.Block().SetWindow(fake.get());
+  ::SetWindowLongPtrW(fake.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FakeInstanceProc));
+  FInstallation.Block().SetWindow(fake.Get());
 
   const std::pair<LRESULT, uint32_t> cases[] = {
       {ActivateReply(), helper::kSecondActivated},
@@ -164,7 +167,7 @@ TEST_F(OneInstanceProcess, OnlyTheAgreedReplyCountsAsAnActivation) {
     // The helper's send waits for this thread to serve the window.
     EXPECT_EQ(FInstallation.Start()->WaitForExit(kw::test::kTestDeadlineMs, true), exitCode);
   }
-  EXPECT_EQ(FInstallation.Block().Window(), fake.get());
+  EXPECT_EQ(FInstallation.Block().Window(), fake.Get());
 }
 
 TEST_F(OneInstanceProcess, InstallationsInDifferentFoldersRunSideBySide) {
@@ -207,13 +210,11 @@ TEST_F(OneInstanceProcess, APathDifferingOnlyInLetterCaseIsTheSameInstallation) 
 TEST_F(OneInstanceProcess, SimultaneousStartsYieldExactlyOneFirstInstance) {
   constexpr int kStarts = 8;
   const std::u16string startName = kw::test::UniqueObjectName(u"kwStartGun");
-  const unique_event start(
-      ::CreateEventW(nullptr, TRUE, FALSE, reinterpret_cast<const wchar_t*>(startName.c_str())));
-  ASSERT_TRUE(start);
+  const unique_event start = unique_event::Create(TEventReset::Manual, startName);
   std::vector<std::unique_ptr<kw::test::TTestProcess>> processes;
   for (int i = 0; i < kStarts; ++i)
     processes.push_back(FInstallation.Start(u"--onactivate --onhalt --start-event " + startName));
-  ::SetEvent(start.get());
+  start.SetEvent();
 
   int later = 0;
   kw::test::TTestProcess* running = nullptr;

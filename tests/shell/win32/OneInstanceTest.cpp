@@ -7,8 +7,9 @@
 #include "OneInstanceBlock.h"
 #include "support/win32/MessagePump.h"
 #include "support/win32/UniqueNames.h"
-#include "util/TextConversion.h"
 #include "util/FileLocations.h"
+#include "util/ScopeExit.h"
+#include "util/TextConversion.h"
 
 namespace kw::shell {
 namespace {
@@ -125,31 +126,6 @@ TEST_F(OneInstance, AnEndedInstanceLeavesTheBlockToTheNextStart) {
   EXPECT_EQ(FBlock.Window(), FFirst.Window());
 }
 
-// A window class of this module, registered for as long as the object lives; its windows
-// must be gone before it.
-class TWindowClassScope {
- public:
-  TWindowClassScope(HINSTANCE AModule, const wchar_t* AName) : FModule(AModule), FName(AName) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = ::DefWindowProcW;
-    windowClass.hInstance = AModule;
-    windowClass.lpszClassName = AName;
-    FAtom = ::RegisterClassW(&windowClass);
-  }
-  ~TWindowClassScope() {
-    if (FAtom != 0) ::UnregisterClassW(FName, FModule);
-  }
-  TWindowClassScope(const TWindowClassScope&) = delete;
-  TWindowClassScope& operator=(const TWindowClassScope&) = delete;
-
-  bool IsRegistered() const { return FAtom != 0; }
-
- private:
-  HINSTANCE FModule;
-  const wchar_t* FName;
-  ATOM FAtom = 0;
-};
-
 TEST_F(OneInstance, AStaleHandleIsIgnoredAndTakenOver) {
   const HINSTANCE module = ::GetModuleHandleW(nullptr);
   const HWND destroyed =
@@ -158,12 +134,17 @@ TEST_F(OneInstance, AStaleHandleIsIgnoredAndTakenOver) {
   const unique_hwnd button(
       ::CreateWindowExW(0, L"BUTTON", L" ", 0, 0, 0, 0, 0, nullptr, nullptr, module, nullptr));
   // A class name that only begins with "STATIC": cut down to six characters it would pass.
-  const TWindowClassScope longerClass(module, L"STATICX");
-  ASSERT_TRUE(longerClass.IsRegistered());
+  WNDCLASSW longerClass{};
+  longerClass.lpfnWndProc = ::DefWindowProcW;
+  longerClass.hInstance = module;
+  longerClass.lpszClassName = L"STATICX";
+  ASSERT_NE(::RegisterClassW(&longerClass), 0);
+  // Declared before its windows, so that they are gone when the class is unregistered.
+  const auto unregister = ScopeExit([module] { ::UnregisterClassW(L"STATICX", module); });
   const unique_hwnd longerName(
       ::CreateWindowExW(0, L"STATICX", L" ", 0, 0, 0, 0, 0, nullptr, nullptr, module, nullptr));
   ASSERT_TRUE(longerName);
-  for (const HWND stale : {destroyed, button.get(), longerName.get(), WindowFromUInt32(0xFFFFFFFE)}) {
+  for (const HWND stale : {destroyed, button.Get(), longerName.Get(), WindowFromUInt32(0xFFFFFFFE)}) {
     SCOPED_TRACE(HandleToUInt32(stale));
     FBlock.SetWindow(stale);
     EXPECT_FALSE(FFirst.Exists());
@@ -177,7 +158,7 @@ TEST_F(OneInstance, AStaleHandleIsIgnoredAndTakenOver) {
 TEST_F(OneInstance, AnyLiveStaticWindowInTheBlockCountsAsARunningInstance) {
   const unique_hwnd other(::CreateWindowExW(0, L"Static", L"", 0, 0, 0, 0, 0, nullptr, nullptr,
                                             ::GetModuleHandleW(nullptr), nullptr));
-  FBlock.SetWindow(other.get());
+  FBlock.SetWindow(other.Get());
   bool activated = true;
   EXPECT_TRUE(FFirst.Execute(activated));
   // A plain STATIC window does not know the message and replies 0.
@@ -192,9 +173,9 @@ TEST_F(OneInstance, AnInstanceThatEndsClearsOnlyItsOwnClaim) {
     ThOneInstance ending(FSuffix);
     ASSERT_FALSE(ending.Execute());
     // Another process took the block over meanwhile (it found the handle stale).
-    FBlock.SetWindow(successor.get());
+    FBlock.SetWindow(successor.Get());
   }
-  EXPECT_EQ(FBlock.Window(), successor.get());
+  EXPECT_EQ(FBlock.Window(), successor.Get());
 }
 
 TEST_F(OneInstance, AFailingEventHandlerStillAcknowledgesTheActivation) {
@@ -221,15 +202,16 @@ TEST_F(OneInstance, AHaltedInstanceGivesTheBlockUpAtOnce) {
 TEST_F(OneInstance, AStartWhileTheFirstInstanceShutsDownBecomesFirst) {
   // The first instance lives on a thread that has left its message loop and goes once a
   // start is waiting for its answer, as a process does while it finishes.
-  const unique_event claimed(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const unique_event claimed = unique_event::Create(TEventReset::Manual);
   std::thread ending([&] {
     ThOneInstance first(FSuffix);
     ASSERT_FALSE(first.Execute());
-    ::SetEvent(claimed.get());
+    claimed.SetEvent();
     const DWORD deadline = ::GetTickCount() + kw::test::kTestDeadlineMs;
-    while (!(::GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE) && ::GetTickCount() < deadline) ::SwitchToThread();
+    while (!(::GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE) && ::GetTickCount() < deadline)
+      ::SwitchToThread();
   });
-  ASSERT_EQ(::WaitForSingleObject(claimed.get(), kw::test::kTestDeadlineMs), WAIT_OBJECT_0);
+  ASSERT_TRUE(claimed.Wait(kw::test::kTestDeadlineMs));
   bool activated = true;
   const bool otherRuns = FFirst.Execute(activated);
   ending.join();

@@ -24,7 +24,7 @@ class TTestProcess {
   TTestProcess& operator=(const TTestProcess&) = delete;
 
   uint32_t Pid() const { return FPid; }
-  HANDLE Handle() const { return FProcess.get(); }
+  HANDLE Handle() const { return FProcess.Get(); }
   bool IsRunning() const;
 
   // The exit code, once the process has ended within ATimeoutMs; nullopt otherwise. With
@@ -40,24 +40,5 @@ class TTestProcess {
 // The full path of AFileName in the folder of the running test program, where the test
 // helper programs are built.
 std::u16string TestProgramPath(std::u16string_view AFileName);
-
-// A new, empty folder under the temporary folder, removed with what it holds at the end.
-class TTempFolder {
- public:
-  TTempFolder();
-  ~TTempFolder();
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-
-  // The folder's full path, without a trailing "\".
-  const std::u16string& Path() const { return FPath; }
-  // Creates the subfolder ARelative (one level) and returns its full path.
-  std::u16string CreateSubfolder(std::u16string_view ARelative);
-  // Copies ASource to ARelative inside the folder and returns the copy's full path.
-  std::u16string CopyFileIn(std::u16string_view ASource, std::u16string_view ARelative);
-
- private:
-  std::u16string FPath;
-};
 
 }  // namespace kw::test

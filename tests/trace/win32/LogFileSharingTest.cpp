@@ -34,7 +34,7 @@ TEST(LogFileSharing, OthersMayReadTheLogWhileItIsWrittenButNotWrite) {
     // While someone reads, the agent still writes.
     system.TraceSource(u"KEYWARD_LOG").Trace(etInfo, 911, u"second");
     LARGE_INTEGER size{};
-    ASSERT_TRUE(::GetFileSizeEx(reader.get(), &size));
+    ASSERT_TRUE(::GetFileSizeEx(reader.Get(), &size));
     EXPECT_GT(size.QuadPart, 100);
   }
   // The listener has gone and closed the file: now anyone may write it.

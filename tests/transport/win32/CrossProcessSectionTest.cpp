@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "MappedSectionHelperProtocol.h"
-#include "support/win32/TestProcess.h"
 #include "TransportSystemIDScope.h"
+#include "support/win32/TestProcess.h"
 #include "support/win32/UniqueNames.h"
 #include "transport/win32/TransportSections.h"
 #include "util/TextFormat.h"
@@ -14,20 +14,18 @@ namespace {
 // A named event the test signals or waits for, shared with the helper by name.
 struct TNamedEvent {
   std::u16string Name = kw::test::UniqueObjectName(u"kwSectionTest");
-  unique_event Event{::CreateEventW(nullptr, TRUE, FALSE, reinterpret_cast<const wchar_t*>(Name.c_str()))};
+  unique_event Event = unique_event::Create(TEventReset::Manual, Name);
 };
 
 std::u16string Helper() { return kw::test::TestProgramPath(u"mapped_section_helper.exe"); }
-
-using test::TTransportSystemIDScope;
 
 TEST(CrossProcessSection, APeerOpensTheSectionByNumberAndSeesTheSameBytes) {
   const uint32_t id = ThMappedObject::GenerateMappingNameID();
   const uint32_t payload = 300;
   TNamedEvent ready, done;
   kw::test::TTestProcess helper(Helper(),
-                            Format(u"dispatcher %u %u %s %s", {id, payload, ready.Name, done.Name}));
-  ASSERT_EQ(::WaitForSingleObject(ready.Event.get(), kw::test::kTestDeadlineMs), WAIT_OBJECT_0);
+                                Format(u"dispatcher %u %u %s %s", {id, payload, ready.Name, done.Name}));
+  ASSERT_TRUE(ready.Event.Wait(kw::test::kTestDeadlineMs));
 
   TtsDispatcherMappedObject section(TtsDispatcherMappedObject::HeaderSize + payload, id);
   const TtsWinDispatcherMessageHeader header = section.MessageHeaderPtr();
@@ -51,7 +49,7 @@ TEST(CrossProcessSection, APeerOpensTheSectionByNumberAndSeesTheSameBytes) {
 
   // The receiver's acceptance reaches the sender.
   section.MessageHeaderPtr().SetSendMessageDispatched(true);
-  ::SetEvent(done.Event.get());
+  done.Event.SetEvent();
   EXPECT_EQ(helper.WaitForExit(), 0u);
 }
 
@@ -60,14 +58,12 @@ class TPublishingHelper {
  public:
   explicit TPublishingHelper(uint32_t ATransportSystemID)
       : FProcess(Helper(), Format(u"publish %u %s %s", {ATransportSystemID, FReady.Name, FDone.Name})) {}
-  ~TPublishingHelper() { ::SetEvent(FDone.Event.get()); }
+  ~TPublishingHelper() { FDone.Event.SetEvent(); }
 
-  bool WaitUntilPublished() {
-    return ::WaitForSingleObject(FReady.Event.get(), kw::test::kTestDeadlineMs) == WAIT_OBJECT_0;
-  }
+  bool WaitUntilPublished() { return FReady.Event.Wait(kw::test::kTestDeadlineMs); }
   uint32_t Pid() const { return FProcess.Pid(); }
   std::optional<uint32_t> Finish() {
-    ::SetEvent(FDone.Event.get());
+    FDone.Event.SetEvent();
     return FProcess.WaitForExit();
   }
 
@@ -77,7 +73,7 @@ class TPublishingHelper {
 };
 
 TEST(CrossProcessSection, APublishedWindowIsFoundThroughTheProcessIdentifier) {
-  const TTransportSystemIDScope scope(test::kSampleTransportSystemID);
+  const auto scope = test::TransportSystemIDScope(test::kSampleTransportSystemID);
   TPublishingHelper helper(test::kSampleTransportSystemID);
   ASSERT_TRUE(helper.WaitUntilPublished());
 
@@ -97,7 +93,7 @@ TEST(CrossProcessSection, ProcessesOfAnotherTransportSystemDoNotMeet) {
   };
   for (const auto& [own, peer] : cases) {
     SCOPED_TRACE(testing::Message() << own << " / " << peer);
-    const TTransportSystemIDScope scope(own);
+    const auto scope = test::TransportSystemIDScope(own);
     TPublishingHelper helper(peer);
     ASSERT_TRUE(helper.WaitUntilPublished());
     EXPECT_EQ(TtsGlobalProcessWindowMappedObject(helper.Pid()).Info().ListenerWnd(), nullptr);
@@ -106,11 +102,11 @@ TEST(CrossProcessSection, ProcessesOfAnotherTransportSystemDoNotMeet) {
 }
 
 TEST(CrossProcessSection, AProcessThatNeverPublishedHasNoWindow) {
-  const TTransportSystemIDScope scope(test::kSampleTransportSystemID);
+  const auto scope = test::TransportSystemIDScope(test::kSampleTransportSystemID);
   TNamedEvent done;
   kw::test::TTestProcess helper(Helper(), u"idle " + done.Name);
   EXPECT_EQ(TtsGlobalProcessWindowMappedObject(helper.Pid()).Info().ListenerWnd(), nullptr);
-  ::SetEvent(done.Event.get());
+  done.Event.SetEvent();
   EXPECT_EQ(helper.WaitForExit(), 0u);
 }
 

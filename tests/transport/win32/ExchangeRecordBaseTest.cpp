@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestRecordMappedObject.h"
+#include "support/TempFolder.h"
 #include "support/win32/TestProcess.h"
 #include "support/win32/UniqueNames.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "support/win32/TestProcess.h"
+#include "support/TempFolder.h"
 #include "util/Exceptions.h"
 #include "util/win32/UniqueHandle.h"
 
@@ -17,7 +17,7 @@ void WriteFile(const std::u16string& APath, const std::vector<uint8_t>& ABytes) 
   const unique_file file(::CreateFileW(W(APath), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   ASSERT_TRUE(file);
   DWORD written = 0;
-  ASSERT_TRUE(::WriteFile(file.get(), ABytes.data(), static_cast<DWORD>(ABytes.size()), &written, nullptr));
+  ASSERT_TRUE(::WriteFile(file.Get(), ABytes.data(), static_cast<DWORD>(ABytes.size()), &written, nullptr));
 }
 
 std::vector<uint8_t> ReadFile(const std::u16string& APath) {
@@ -25,7 +25,7 @@ std::vector<uint8_t> ReadFile(const std::u16string& APath) {
       ::CreateFileW(W(APath), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   std::vector<uint8_t> bytes(4096);
   DWORD read = 0;
-  if (!file || !::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+  if (!file || !::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
     return {};
   bytes.resize(read);
   return bytes;
@@ -34,7 +34,7 @@ std::vector<uint8_t> ReadFile(const std::u16string& APath) {
 class MappedFile : public testing::Test {
  protected:
   kw::test::TTempFolder FFolder;
-  const std::u16string FPath = FFolder.Path() + u"\\mapped.bin";
+  const std::u16string FPath = FFolder.PathOf(u"mapped.bin");
   const std::vector<uint8_t> FContent = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 };
 

@@ -29,18 +29,12 @@ std::u16string Widen(const char* AText) {
 
 uint32_t Number(const char* AText) { return static_cast<uint32_t>(std::strtoul(AText, nullptr, 0)); }
 
-unique_event OpenNamedEvent(const char* AName) {
-  return unique_event(::OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE,
-                                   reinterpret_cast<const wchar_t*>(Widen(AName).c_str())));
-}
-
-// Signals READY and waits for DONE; false when either event is missing or DONE never comes.
+// Signals READY and waits for DONE; false when DONE never comes. A missing event raises.
 bool Handshake(const char* AReady, const char* ADone) {
-  const unique_event ready = OpenNamedEvent(AReady);
-  const unique_event done = OpenNamedEvent(ADone);
-  if (!ready || !done) return false;
-  ::SetEvent(ready.get());
-  return ::WaitForSingleObject(done.get(), test::kHelperDeadlineMs) == WAIT_OBJECT_0;
+  const unique_event ready = unique_event::Open(Widen(AReady));
+  const unique_event done = unique_event::Open(Widen(ADone));
+  ready.SetEvent();
+  return done.Wait(test::kHelperDeadlineMs);
 }
 
 int Dispatcher(uint32_t AID, uint32_t APayloadSize, const char* AReady, const char* ADone) {
@@ -58,14 +52,11 @@ int Publish(uint32_t ATransportSystemID, const char* AReady, const char* ADone) 
                                              ::GetModuleHandleW(nullptr), nullptr));
   if (!window) return 4;
   TtsGlobalProcessWindowMappedObject section;
-  section.Info().SetListenerWnd(window.get());
+  section.Info().SetListenerWnd(window.Get());
   return Handshake(AReady, ADone) ? 0 : 2;
 }
 
-int Idle(const char* ADone) {
-  const unique_event done = OpenNamedEvent(ADone);
-  return done && ::WaitForSingleObject(done.get(), test::kHelperDeadlineMs) == WAIT_OBJECT_0 ? 0 : 2;
-}
+int Idle(const char* ADone) { return unique_event::Open(Widen(ADone)).Wait(test::kHelperDeadlineMs) ? 0 : 2; }
 
 int MainProcess(const char* AName) {
   const test::TTestRecordMappedObject record(Widen(AName), 16);

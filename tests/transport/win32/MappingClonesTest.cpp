@@ -18,12 +18,12 @@ bool IsOpen(HANDLE AHandle) {
 }
 
 // A handle for the manager to own; any kernel handle is closed the same way.
-HANDLE NewHandle() { return ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+HANDLE NewHandle() { return unique_event::Create(TEventReset::Manual).Release(); }
 
 // Hands a new handle over to AManager and returns its value, to watch it.
 HANDLE AddNew(TtsMappingCloneManager& AManager) {
   unique_handle owned(NewHandle());
-  const HANDLE value = owned.get();
+  const HANDLE value = owned.Get();
   AManager.Add(std::move(owned));
   return value;
 }
@@ -113,8 +113,8 @@ TEST_F(MappingCloneManager, RemovingAValueItDoesNotHoldClosesNothing) {
   // A peer's destroy-clone message carries any value it likes.
   const unique_event unrelated(NewHandle());
   const HANDLE clone = AddNew(FManager);
-  FManager.Remove(unrelated.get());
-  EXPECT_TRUE(IsOpen(unrelated.get()));
+  FManager.Remove(unrelated.Get());
+  EXPECT_TRUE(IsOpen(unrelated.Get()));
   EXPECT_TRUE(IsOpen(clone));
   EXPECT_EQ(FManager.Count(), 1);
 }
@@ -138,7 +138,7 @@ TEST(MappingCloneManagerLife, HoldsASectionCloneUntilItIsRemoved) {
     TtsDispatcherMappedObject section(64, id);
     section.Bytes()[63] = 0xAB;
     unique_handle owned = section.CloneMappingHandle();
-    clone = owned.get();
+    clone = owned.Get();
     manager.Add(std::move(owned));
   }
   EXPECT_EQ(TtsDispatcherMappedObject(64, id).Bytes()[63], 0xAB) << "the clone keeps the section alive";

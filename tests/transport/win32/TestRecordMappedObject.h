@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "transport/win32/ExchangeRecordBase.h"
 
@@ -10,20 +10,7 @@ namespace kw::transport::test {
 // An exchange record of the test's own: a fixed name and size, opened without clearing.
 class TTestRecordMappedObject final : public TkwCustomMappedObject {
  public:
-  TTestRecordMappedObject(std::u16string AName, uint32_t ASize) : FName(std::move(AName)), FSize(ASize) {
-    Open(false);
-  }
-
- protected:
-  void GetMappingInfo(ThMappedObjectInfo& AInfo) override {
-    TkwCustomMappedObject::GetMappingInfo(AInfo);
-    AInfo.MappingName = FName;
-    AInfo.MappingSize = FSize;
-  }
-
- private:
-  std::u16string FName;
-  uint32_t FSize;
+  TTestRecordMappedObject(std::u16string_view AName, uint32_t ASize) : TkwCustomMappedObject(AName, ASize) {}
 };
 
 }  // namespace kw::transport::test

@@ -26,9 +26,6 @@ bool SectionExists(const std::u16string& AName) {
   return unique_handle(::OpenFileMappingW(FILE_MAP_READ, FALSE, W(AName))).operator bool();
 }
 
-// Sets the process's transport system identifier for one test.
-using test::TTransportSystemIDScope;
-
 TEST(WinMappedObjects, SectionNamesCarryClassAndNumber) {
   const TtsDispatcherMappedObject dispatcher(64, 0x00A1B2C3);
   const TtsResultMappedObject result(64, 0x0000001F);
@@ -49,7 +46,7 @@ TEST(WinMappedObjects, GlobalWindowSectionNameEndsInTheTransportSystemID) {
   const std::u16string plain = u"TtsMappedObject_TtsGlobalProcessWindowMappedObject_000004D2";
   const std::u16string withID = plain + u"_TID401763950";
   {
-    const TTransportSystemIDScope scope(401763950);
+    const auto scope = test::TransportSystemIDScope(401763950);
     const TtsGlobalProcessWindowMappedObject window(1234);
     EXPECT_EQ(window.MappingName(), withID);
     EXPECT_TRUE(SectionExists(withID));
@@ -153,8 +150,7 @@ TEST(WinMappedObjects, ASectionThatCannotBeCreatedRaisesAnOperatingSystemError) 
   const uint32_t id = ThMappedObject::GenerateMappingNameID();
   // An event holds the name the section would have.
   const std::u16string name = TtsResultMappedObject(16, id).MappingName() + u"_taken";
-  const unique_event squatter(::CreateEventW(nullptr, TRUE, FALSE, W(name)));
-  ASSERT_TRUE(squatter);
+  const unique_event squatter = unique_event::Create(TEventReset::Manual, name);
   try {
     test::TTestRecordMappedObject record(name, 16);
     FAIL() << "a section object exists without a section";
@@ -172,10 +168,10 @@ TEST(WinMappedObjects, CloneKeepsTheSectionAliveAfterTheObjectHasGone) {
     section.Bytes()[63] = 0xAB;
     clone = section.CloneMappingHandle();
     ASSERT_TRUE(clone);
-    EXPECT_NE(clone.get(), section.MappingHandle());
+    EXPECT_NE(clone.Get(), section.MappingHandle());
   }
   EXPECT_EQ(TtsDispatcherMappedObject(64, id).Bytes()[63], 0xAB);
-  clone.reset();
+  clone.Reset();
   EXPECT_EQ(TtsDispatcherMappedObject(64, id).Bytes()[63], 0);
 }
 
