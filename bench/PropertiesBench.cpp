@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "properties/StreamStorage.h"
+#include "properties/ValueProperties.h"
 #include "trace/TraceObject.h"
 #include "util/DateTime.h"
 #include "util/SecuredMemoryStream.h"
+#include "util/TextFormat.h"
 
 namespace kw {
 namespace {
@@ -79,6 +81,29 @@ void BM_TraceShapeMakeOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TraceShapeMakeOnly);
+
+// A list far longer than any the program makes, as a corrupt or hostile bank could hold:
+// every child loaded is looked up by name and added, so the lookup decides the cost.
+constexpr int32_t LongListCount = 40000;
+
+void BM_LongListLoad(benchmark::State& state) {
+  ThSecuredMemoryStream stream;
+  properties::TkwStreamStorage storage(stream);
+  {
+    properties::TkwProperties list(u"List");
+    for (int32_t i = 0; i < LongListCount; ++i)
+      list.AddNew<properties::TkwIntegerProperty>(u"Item" + IntToStr(i));
+    list.SaveToStorage(&storage);
+  }
+  for (auto _ : state) {
+    stream.SetPosition(0);
+    properties::TkwProperties list(u"List");
+    list.LoadFromStorage(&storage);
+    if (list.Count() != LongListCount) state.SkipWithError("the list did not load completely");
+  }
+  state.SetItemsProcessed(state.iterations() * LongListCount);
+}
+BENCHMARK(BM_LongListLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kw

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "util/BinaryStream.h"
 #include "transport/TransportProperties.h"
 #include "transport/TransportSystem.h"
-#include "util/TextConversion.h"
+#include "util/BinaryStream.h"
 #include "util/SecuredMemoryStream.h"
+#include "util/TextConversion.h"
+#include "util/TextFormat.h"
 
 namespace kw::transport {
 namespace {
@@ -228,6 +229,27 @@ void BM_ChooseLoginJsonRoundTrip(benchmark::State& state) {
   state.counters["wire_bytes"] = static_cast<double>(wire.size());
 }
 BENCHMARK(BM_ChooseLoginJsonRoundTrip);
+
+// A group far longer than any message holds, as a hostile block can claim: every member read
+// is looked up by name and added, so the lookup decides the cost.
+constexpr int32_t LongGroupCount = 40000;
+
+void BM_LongGroupLoad(benchmark::State& state) {
+  ThSecuredMemoryStream wire;
+  {
+    TtsProperties group(u"");
+    for (int32_t i = 0; i < LongGroupCount; ++i) group.AddNew<TtsDWORDProperty>(u"Item" + IntToStr(i));
+    group.SaveToStream(&wire, false);
+  }
+  for (auto _ : state) {
+    wire.SetPosition(0);
+    TtsProperties group(u"");
+    group.LoadFromStream(&wire);
+    if (group.Count() != LongGroupCount) state.SkipWithError("the group did not load completely");
+  }
+  state.SetItemsProcessed(state.iterations() * LongGroupCount);
+}
+BENCHMARK(BM_LongGroupLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kw::transport

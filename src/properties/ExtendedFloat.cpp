@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "util/ByteOrder.h"
+
 namespace kw::properties {
 
 namespace {
@@ -15,9 +17,8 @@ constexpr uint64_t IntegerBit = uint64_t{1} << 63;
 constexpr int SubnormalScale = ExponentBias - 1 + 63;
 
 void Store(uint64_t ASignificand, uint16_t ASignAndExponent, uint8_t (&ABytes)[ExtendedSize]) {
-  for (int i = 0; i < 8; ++i) ABytes[i] = static_cast<uint8_t>(ASignificand >> (8 * i));
-  ABytes[8] = static_cast<uint8_t>(ASignAndExponent);
-  ABytes[9] = static_cast<uint8_t>(ASignAndExponent >> 8);
+  StoreLittleEndian(ABytes, ASignificand);
+  StoreLittleEndian(ABytes + 8, ASignAndExponent);
 }
 
 }  // namespace
@@ -43,9 +44,8 @@ void EncodeExtended(TExtended AValue, uint8_t (&ABytes)[ExtendedSize]) {
 }
 
 TExtended DecodeExtended(const uint8_t (&ABytes)[ExtendedSize]) {
-  uint64_t significand = 0;
-  for (int i = 0; i < 8; ++i) significand |= static_cast<uint64_t>(ABytes[i]) << (8 * i);
-  const auto signAndExponent = static_cast<uint16_t>(ABytes[8] | (ABytes[9] << 8));
+  const auto significand = LoadLittleEndian<uint64_t>(ABytes);
+  const auto signAndExponent = LoadLittleEndian<uint16_t>(ABytes + 8);
   const bool negative = (signAndExponent & 0x8000) != 0;
   const int exponent = signAndExponent & MaxExponent;
   TExtended magnitude;

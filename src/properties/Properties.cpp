@@ -1,8 +1,10 @@
 #include "properties/Properties.h"
 
 #include <typeinfo>
+#include <utility>
 
 #include "properties/PropertyClasses.h"
+#include "util/NestingDepth.h"
 #include "util/TextConversion.h"
 #include "util/TextFormat.h"
 
@@ -10,24 +12,8 @@ namespace kw::properties {
 
 namespace {
 
-// A genuine tree is shallow; a storage that nests lists deeper is hostile or corrupt and
-// would otherwise exhaust the stack.
-constexpr int MaxLoadDepth = 64;
-
-// How deep the list being loaded on this thread lies. Counted here rather than passed
-// down, so that it holds whatever storage or list class the tree is made of.
-thread_local int LoadDepth = 0;
-
-class TLoadDepthGuard {
- public:
-  TLoadDepthGuard() {
-    if (LoadDepth >= MaxLoadDepth) throw EReadError();
-    ++LoadDepth;
-  }
-  ~TLoadDepthGuard() { --LoadDepth; }
-  TLoadDepthGuard(const TLoadDepthGuard&) = delete;
-  TLoadDepthGuard& operator=(const TLoadDepthGuard&) = delete;
-};
+// A genuine tree is shallow; a storage that nests lists deeper is hostile or corrupt.
+thread_local TNestingDepth LoadDepth(64);
 
 std::u16string DuplicateNameText(std::u16string_view AName) {
   return Format(u"Property with name [%s] already exists in Properties", {AName});
@@ -41,7 +27,8 @@ void TkwCustomProperty::SetName(std::u16string_view AName) {
     const TkwCustomProperty* other = FParent->GetPropertyByIndex(FParent->IndexOf(AName));
     if (other && other != this) throw EkwPropertyError(DuplicateNameText(AName));
   }
-  FName = AName;
+  const std::u16string oldName = std::exchange(FName, std::u16string(AName));
+  if (FParent) FParent->ChildRenamed(*this, oldName);
   SetModified(true);
 }
 
@@ -62,13 +49,6 @@ void TkwCustomProperty::SaveToStorage(TkwCustomStorage* AStorage) {
     DoSaveToStorage(*storage);
   }
   SetModified(false);
-}
-
-int32_t TkwPropertyList::IndexOf(std::u16string_view AName) const {
-  for (size_t i = 0; i < FItems.size(); ++i) {
-    if (SameText(FItems[i]->Name(), AName)) return static_cast<int32_t>(i);
-  }
-  return -1;
 }
 
 TkwCustomProperty* TkwProperties::GetItems(std::u16string_view AName) const {
@@ -92,6 +72,15 @@ void TkwProperties::Remove(const TkwCustomProperty* AProperty) {
   FList.GetProperty(index)->FParent = nullptr;
   FList.Delete(index);
   SetModified(true);
+}
+
+void TkwProperties::ChildRenamed(const TkwCustomProperty& AChild, std::u16string_view AOldName) {
+  for (int32_t i = 0; i < FList.Count(); ++i) {
+    if (FList.GetProperty(i) == &AChild) {
+      FList.Renamed(i, AOldName);
+      return;
+    }
+  }
 }
 
 void TkwProperties::Clear() {
@@ -128,7 +117,7 @@ bool TkwProperties::IsEqual(const TkwCustomProperty& AProperty) const {
 }
 
 void TkwProperties::DoLoadFromStorage(TkwCustomStorage& AStorage) {
-  TLoadDepthGuard depth;
+  const auto level = LoadDepth.Enter();
   const int32_t count = AStorage.ReadPropertyCount(Count());
   std::u16string name, type;
   for (int32_t i = 0; i < count; ++i) {

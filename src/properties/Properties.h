@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "properties/CustomStorage.h"
 #include "util/Exceptions.h"
+#include "util/NamedList.h"
 
 namespace kw::properties {
 
@@ -65,23 +65,11 @@ class TkwCustomProperty {
   TkwProperties* FParent = nullptr;
 };
 
-// The ordered children of a property list; owns them.
-class TkwPropertyList {
+// The ordered children of a property list; owns them. Names are looked up ignoring case.
+class TkwPropertyList : public TNamedList<TkwCustomProperty> {
  public:
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  TkwCustomProperty* GetProperty(int32_t AIndex) const { return FItems[AIndex].get(); }
-  // The first child whose name equals AName ignoring case; -1 when none does.
-  int32_t IndexOf(std::u16string_view AName) const;
-
-  void Add(std::unique_ptr<TkwCustomProperty> AProperty) { FItems.push_back(std::move(AProperty)); }
-  void Delete(int32_t AIndex) { FItems.erase(FItems.begin() + AIndex); }
-  void Clear() { FItems.clear(); }
-
-  auto begin() const { return FItems.begin(); }
-  auto end() const { return FItems.end(); }
-
- private:
-  std::vector<std::unique_ptr<TkwCustomProperty>> FItems;
+  // nullptr when AIndex is out of range.
+  TkwCustomProperty* GetProperty(int32_t AIndex) const { return Get(AIndex); }
 };
 
 // A property that holds an ordered set of uniquely named child properties, so that trees
@@ -145,6 +133,11 @@ class TkwProperties : public TkwCustomProperty {
   std::u16string GetAsString() const override;
 
  private:
+  friend class TkwCustomProperty;
+
+  // Keeps the name index right when AChild, once named AOldName, was renamed.
+  void ChildRenamed(const TkwCustomProperty& AChild, std::u16string_view AOldName);
+
   TkwPropertyList FList;
 };
 

@@ -6,18 +6,20 @@ namespace kw::properties {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+int HexDigit(char AChar) {
+  if (AChar >= '0' && AChar <= '9') return AChar - '0';
+  if (AChar >= 'a' && AChar <= 'f') return AChar - 'a' + 10;
+  if (AChar >= 'A' && AChar <= 'F') return AChar - 'A' + 10;
   return -1;
 }
 
 }  // namespace
 
 TkwStreamProperty::TkwStreamProperty(std::u16string_view AName) : TkwCustomProperty(AName) {
-  FValue.SetOnChange([this](TkwMemoryStream&) { SetModified(true); });
+  FValue.SetOnChange(TkwMemoryStreamOnChangeEvent::Bind<&TkwStreamProperty::ehValueChange>(this));
 }
+
+void TkwStreamProperty::ehValueChange(TkwMemoryStream&) { SetModified(true); }
 
 bool TkwStreamProperty::LoadFromHex(std::string_view AHexStr) {
   if (AHexStr.size() % 2 != 0) return false;

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "properties/PropertyMemoryStream.h"
 #include "properties/Properties.h"
+#include "properties/PropertyMemoryStream.h"
 
 namespace kw::properties {
 
@@ -37,6 +37,8 @@ class TkwStreamProperty : public TkwCustomProperty {
   std::u16string GetAsString() const override;
 
  private:
+  void ehValueChange(TkwMemoryStream& ASender);
+
   TkwMemoryStream FValue;
 };
 

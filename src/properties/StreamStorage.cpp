@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "properties/ExtendedFloat.h"
-#include "properties/PropertyMemoryStream.h"
 #include "util/BinaryStream.h"
 #include "util/Exceptions.h"
+#include "util/ScopeExit.h"
 #include "util/SecureZero.h"
 
 namespace kw::properties {
@@ -20,23 +20,13 @@ constexpr int32_t CopyBufferSize = 4096;
 // zeroed afterwards: the bytes may be anything a caller stored.
 void CopyBytes(TStream& ASource, TStream& ADestination, int64_t ACount) {
   uint8_t buffer[CopyBufferSize];
-  struct TZeroOnExit {
-    uint8_t* Data;
-    ~TZeroOnExit() { SecureZero(Data, CopyBufferSize); }
-  } zero{buffer};
+  const auto zero = ScopeExit([&buffer]() noexcept { SecureZero(buffer, sizeof buffer); });
   while (ACount > 0) {
     const auto chunk = static_cast<int32_t>(std::min<int64_t>(ACount, CopyBufferSize));
     ASource.ReadBuffer(buffer, chunk);
     ADestination.WriteBuffer(buffer, chunk);
     ACount -= chunk;
   }
-}
-
-// The buffer of a stream that keeps its content in one block, or nullptr.
-const uint8_t* ContentOf(TStream& AStream) {
-  if (auto* stream = dynamic_cast<TkwMemoryStream*>(&AStream)) return stream->Memory();
-  if (auto* stream = dynamic_cast<TCustomMemoryStream*>(&AStream)) return stream->Memory();
-  return nullptr;
 }
 
 }  // namespace
@@ -108,7 +98,7 @@ void TkwStreamStorage::ReadStream(std::u16string_view, TStream* AStream) {
     if (count > 0) FStream->Seek(count, TSeekOrigin::soCurrent);
     return;
   }
-  if (auto* memory = dynamic_cast<TMemoryStream*>(AStream)) {
+  if (TMemoryStream* memory = AStream->GrowableMemory()) {
     memory->SetSize(std::max(count, 0));
     if (count > 0) FStream->ReadBuffer(memory->Memory(), count);
     return;
@@ -168,7 +158,7 @@ void TkwStreamStorage::WriteStream(std::u16string_view, TStream* AStream) {
   if (size < 0 || size > std::numeric_limits<int32_t>::max()) throw EWriteError();
   values.WriteInteger(static_cast<int32_t>(size));
   if (size == 0) return;
-  if (const uint8_t* content = ContentOf(*AStream)) {
+  if (const uint8_t* content = AStream->ContiguousContent()) {
     FStream->WriteBuffer(content, size);
     AStream->Seek(0, TSeekOrigin::soEnd);
     return;

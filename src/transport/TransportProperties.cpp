@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "util/NestingDepth.h"
 #include "util/ProcessRegistry.h"
 #include "util/TextConversion.h"
 #include "util/TextFormat.h"
@@ -11,25 +12,8 @@ namespace kw::transport {
 
 namespace {
 
-// How deep groups may nest in a block that is read. Blocks come from other processes; a
-// deeper one would otherwise take the reading thread's stack.
-constexpr int MaxGroupDepth = 64;
-
-thread_local int GroupReadDepth = 0;
-
-class TGroupDepthGuard {
- public:
-  TGroupDepthGuard() {
-    if (GroupReadDepth >= MaxGroupDepth) throw EReadError();
-    ++GroupReadDepth;
-  }
-  ~TGroupDepthGuard() { --GroupReadDepth; }
-  TGroupDepthGuard(const TGroupDepthGuard&) = delete;
-  TGroupDepthGuard& operator=(const TGroupDepthGuard&) = delete;
-};
-
-// Lists this long and longer are searched through their name index.
-constexpr size_t IndexedListCount = 16;
+// How deep groups may nest in a block that is read. Blocks come from other processes.
+thread_local TNestingDepth GroupReadDepth(64);
 
 }  // namespace
 
@@ -92,49 +76,17 @@ void TtsStreamProperty::Assign(const TtsProperty* ASource) {
   auto* source = dynamic_cast<const TtsStreamProperty*>(ASource);
   if (!source || source == this) return;
   // Copied buffer to buffer: the source's position stays, and so does ours where it fits.
-  auto& from = const_cast<ThSecuredMemoryStream&>(source->FValue.FMemoryStream);
-  auto& to = FValue.FMemoryStream;
-  const int64_t size = from.GetSize();
+  ThSecuredMemoryStream& to = FValue.InnerStream();
+  const int64_t size = source->FValue.Size();
   to.SetSize(size);
-  if (size > 0) std::memcpy(to.Memory(), from.Memory(), static_cast<size_t>(size));
+  if (size > 0) std::memcpy(to.Memory(), source->FValue.Memory(), static_cast<size_t>(size));
 }
 
 // The inner stream is read and written directly: no OnChange while reading (the property
 // ends unmodified anyway) and no temporary copy.
-void TtsStreamProperty::ReadValue(ThStream& AStream) { AStream.ReadStream(&FValue.FMemoryStream); }
+void TtsStreamProperty::ReadValue(ThStream& AStream) { AStream.ReadStream(&FValue.InnerStream()); }
 
-void TtsStreamProperty::WriteValue(ThStream& AStream) { AStream.WriteStream(&FValue.FMemoryStream); }
-
-TtsProperty* TtsPropertyList::GetProperty(int32_t AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) return nullptr;
-  return FItems[AIndex].get();
-}
-
-void TtsPropertyList::Add(std::unique_ptr<TtsProperty> AProp) {
-  // Most groups hold a handful of members: one allocation instead of several.
-  if (FItems.empty()) FItems.reserve(8);
-  FItems.push_back(std::move(AProp));
-}
-
-int32_t TtsPropertyList::IndexOf(std::u16string_view AName) const {
-  if (FItems.size() < IndexedListCount) {
-    // Names are unique ignoring case, so an exact match, the usual case, is the match.
-    for (size_t i = 0; i < FItems.size(); ++i) {
-      if (FItems[i]->Name() == AName) return static_cast<int32_t>(i);
-    }
-    for (size_t i = 0; i < FItems.size(); ++i) {
-      if (SameText(FItems[i]->Name(), AName)) return static_cast<int32_t>(i);
-    }
-    return -1;
-  }
-  // Members are only ever appended, so the index catches up with the list's tail. The
-  // first of equal names wins, as in the direct search.
-  for (auto i = FIndex.size(); i < FItems.size(); ++i) {
-    FIndex.emplace(LowerCase(FItems[i]->Name()), static_cast<int32_t>(i));
-  }
-  const auto found = FIndex.find(LowerCase(AName));
-  return found == FIndex.end() ? -1 : found->second;
-}
+void TtsStreamProperty::WriteValue(ThStream& AStream) { AStream.WriteStream(&FValue.InnerStream()); }
 
 bool TtsProperties::Add(std::unique_ptr<TtsProperty>& AProp) {
   if (!AProp || FList.IndexOf(AProp->Name()) >= 0) return false;
@@ -180,7 +132,7 @@ void TtsProperties::WriteValue(ThStream& AStream) {
 }
 
 void TtsProperties::ReadValue(ThStream& AStream) {
-  TGroupDepthGuard depth;
+  const auto level = GroupReadDepth.Enter();
   const int32_t count = AStream.ReadInteger();
   std::u16string className, name;
   for (int32_t i = 0; i < count; ++i) {

@@ -4,13 +4,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
-#include "util/BinaryStream.h"
 #include "transport/TransportMemoryStream.h"
+#include "util/BinaryStream.h"
 #include "util/ClassRegistry.h"
 #include "util/Exceptions.h"
+#include "util/NamedList.h"
 #include "util/Types.h"
 
 namespace kw::transport {
@@ -158,19 +157,10 @@ class TtsStreamProperty final : public TtsProperty {
 };
 
 // The members of a group in order, owned. Names are looked up ignoring letter case.
-class TtsPropertyList {
+class TtsPropertyList : public TNamedList<TtsProperty> {
  public:
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  TtsProperty* GetProperty(int32_t AIndex) const;
-  // -1 when no member has that name.
-  int32_t IndexOf(std::u16string_view AName) const;
-  void Add(std::unique_ptr<TtsProperty> AProp);
-
- private:
-  std::vector<std::unique_ptr<TtsProperty>> FItems;
-  // Long lists, as a hostile block can make them, are also indexed by lower-case name so
-  // that reading stays linear; short ones are searched directly.
-  mutable std::unordered_map<std::u16string, int32_t> FIndex;
+  // nullptr when AIndex is out of range.
+  TtsProperty* GetProperty(int32_t AIndex) const { return Get(AIndex); }
 };
 
 // A group of properties, itself a property, so that groups nest. Subclasses add their

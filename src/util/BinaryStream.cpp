@@ -6,13 +6,13 @@
 
 #include "util/Exceptions.h"
 #include "util/SecureZero.h"
-#include "util/TextConversion.h"
 #include "util/SecuredMemoryStream.h"
+#include "util/TextConversion.h"
 
 namespace kw {
 
 void ThStream::Clear() {
-  if (auto* memory = dynamic_cast<TMemoryStream*>(&FStream)) {
+  if (TMemoryStream* memory = FStream.GrowableMemory()) {
     memory->Clear();
   } else {
     FStream.SetSize(0);
@@ -89,14 +89,15 @@ class TTextBuffer {
  public:
   explicit TTextBuffer(size_t AUsed) : FUsed(AUsed) {}
   ~TTextBuffer() {
-    for (size_t i = 0; i < FUsed; i += Block) SecureZero(Bytes + i, Block);
+    for (size_t i = 0; i < FUsed; i += Block) SecureZero(FBytes + i, Block);
   }
   TTextBuffer(const TTextBuffer&) = delete;
   TTextBuffer& operator=(const TTextBuffer&) = delete;
 
-  uint8_t Bytes[(ASize + Block - 1) / Block * Block];
+  uint8_t* Bytes() { return FBytes; }
 
  private:
+  uint8_t FBytes[(ASize + Block - 1) / Block * Block];
   size_t FUsed;
 };
 
@@ -118,13 +119,13 @@ void ThStream::ReadWideStringInUTF8(std::u16string& AValue) {
   const int32_t length = ReadLength(1);
   if (length > ShortText) {
     std::string bytes(length, '\0');
-    const TClearOnExit clear(bytes);
+    const auto clear = ClearOnExit(bytes);
     Read(bytes.data(), length);
     DecodeZeroing(bytes, AValue);
     return;
   }
   TTextBuffer<ShortText> buffer(length);
-  uint8_t* bytes = buffer.Bytes;
+  uint8_t* bytes = buffer.Bytes();
   if (length > 0) Read(bytes, length);
   ResizeZeroing(AValue, length);
   char16_t* out = AValue.data();
@@ -141,8 +142,8 @@ void ThStream::WriteWideStringInUTF8(std::u16string_view AValue) {
     const auto length = static_cast<int32_t>(AValue.size());
     // Count and text in one write.
     TTextBuffer<4 + ShortText> buffer(4 + length);
-    uint8_t* bytes = buffer.Bytes;
-    ToLittleEndian(length, bytes);
+    uint8_t* bytes = buffer.Bytes();
+    StoreLittleEndian(bytes, length);
     char16_t any = 0;
     for (int32_t i = 0; i < length; ++i) {
       any |= AValue[i];
@@ -154,7 +155,7 @@ void ThStream::WriteWideStringInUTF8(std::u16string_view AValue) {
     }
   }
   std::string text = Utf16ToUtf8(AValue);
-  const TClearOnExit clear(text);
+  const auto clear = ClearOnExit(text);
   WriteString(text);
 }
 
@@ -207,9 +208,9 @@ void ThStream::WriteStream(TStream* AValue) {
   const auto length = static_cast<int32_t>(size);
   WriteInteger(length);
   if (length == 0) return;
-  if (auto* memory = dynamic_cast<TCustomMemoryStream*>(AValue)) {
-    Write(memory->Memory(), length);
-    memory->Seek(0, TSeekOrigin::soEnd);
+  if (const uint8_t* content = AValue->ContiguousContent()) {
+    Write(content, length);
+    AValue->Seek(0, TSeekOrigin::soEnd);
     return;
   }
   // The content may be secret: the one temporary copy is zeroed when it is released.
@@ -224,7 +225,7 @@ void ThStream::ReadStream(TStream* ADestination) {
   if (!ADestination) return;
   const int32_t length = ReadInteger();
   if (length < 0 || length > Size() - Position()) throw EReadError();
-  if (auto* memory = dynamic_cast<TMemoryStream*>(ADestination)) {
+  if (TMemoryStream* memory = ADestination->GrowableMemory()) {
     memory->SetSize(length);
     if (length > 0) Read(memory->Memory(), length);
     memory->SetPosition(0);

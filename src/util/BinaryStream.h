@@ -1,10 +1,9 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <string>
-#include <type_traits>
 
+#include "util/ByteOrder.h"
 #include "util/Exceptions.h"
 #include "util/Streams.h"
 #include "util/Types.h"
@@ -83,28 +82,26 @@ class ThStream {
   void ReadWideStrings(TStringList* ADestination);
   void WriteWideStrings(const TStringList* AValue);
 
-  // A 32-bit byte count, then the stream's content. Memory streams are read from and
-  // written into their buffer directly. A null stream is neither read nor written.
+  // A 32-bit byte count, then the stream's content. A content kept in one block is written
+  // from it directly, and a growable memory stream is read into its buffer directly,
+  // leaving it at position 0; any other stream is read from its start and written at its
+  // position. A null stream is neither read nor written.
   void ReadStream(TStream* ADestination);
   void WriteStream(TStream* AValue);
 
  private:
-  template <typename T>
+  template <TByteOrderValue T>
   T ReadFixed() {
     uint8_t bytes[sizeof(T)];
     Read(bytes, sizeof(T));
-    return FromLittleEndian<T>(bytes);
+    return LoadLittleEndian<T>(bytes);
   }
-  template <typename T>
+  template <TByteOrderValue T>
   void WriteFixed(T AValue) {
     uint8_t bytes[sizeof(T)];
-    ToLittleEndian(AValue, bytes);
+    StoreLittleEndian(bytes, AValue);
     Write(bytes, sizeof(T));
   }
-  template <typename T>
-  static T FromLittleEndian(const uint8_t* ABytes);
-  template <typename T>
-  static void ToLittleEndian(T AValue, uint8_t* ABytes);
 
   // Reads a length and checks that the stream still holds AUnitSize times as many bytes,
   // so that no hostile length makes a large allocation. Returns 0 for lengths below 1.
@@ -125,29 +122,5 @@ class ThCustomMappedStream : public TCustomMemoryStream {
   // Writes all of ABuffer at the position when it fits in the block, otherwise nothing.
   int32_t Write(const void* ABuffer, int32_t ACount) override;
 };
-
-template <typename T>
-T ThStream::FromLittleEndian(const uint8_t* ABytes) {
-  static_assert(sizeof(T) <= 8);
-  uint64_t bits = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<uint64_t>(ABytes[i]) << (8 * i);
-  if constexpr (sizeof(T) == 8) {
-    return std::bit_cast<T>(bits);
-  } else {
-    using U = std::make_unsigned_t<T>;
-    return std::bit_cast<T>(static_cast<U>(bits));
-  }
-}
-
-template <typename T>
-void ThStream::ToLittleEndian(T AValue, uint8_t* ABytes) {
-  uint64_t bits;
-  if constexpr (sizeof(T) == 8) {
-    bits = std::bit_cast<uint64_t>(AValue);
-  } else {
-    bits = std::bit_cast<std::make_unsigned_t<T>>(AValue);
-  }
-  for (size_t i = 0; i < sizeof(T); ++i) ABytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
 
 }  // namespace kw

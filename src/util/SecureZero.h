@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "util/ScopeExit.h"
+
 namespace kw {
 
 // Overwrites ASize bytes at AData with zeros in a way the compiler cannot drop, for memory
@@ -24,16 +26,11 @@ void SecureClear(std::basic_string<TChar>& AText) noexcept {
 }
 
 // SecureClear of a string when its scope ends, also when an error leaves it.
+//
+//   const auto clear = ClearOnExit(text);
 template <class TChar>
-class TClearOnExit {
- public:
-  explicit TClearOnExit(std::basic_string<TChar>& AText) noexcept : FText(AText) {}
-  ~TClearOnExit() { SecureClear(FText); }
-  TClearOnExit(const TClearOnExit&) = delete;
-  TClearOnExit& operator=(const TClearOnExit&) = delete;
-
- private:
-  std::basic_string<TChar>& FText;
-};
+[[nodiscard]] auto ClearOnExit(std::basic_string<TChar>& AText) noexcept {
+  return ScopeExit([&AText]() noexcept { SecureClear(AText); });
+}
 
 }  // namespace kw

@@ -7,6 +7,8 @@ namespace kw {
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
+class TMemoryStream;
+
 // A seekable byte stream. Read and Write move up to ACount bytes and return how many they
 // moved; ReadBuffer and WriteBuffer move exactly ACount or raise EReadError / EWriteError.
 class TStream {
@@ -25,6 +27,17 @@ class TStream {
 
   void ReadBuffer(void* ABuffer, int64_t ACount);
   void WriteBuffer(const void* ABuffer, int64_t ACount);
+
+  // Streams that keep their content in memory say so, so that a whole content is moved in
+  // place instead of through a copy.
+  //
+  // The block that holds the GetSize() bytes of content, for reading them in place; nullptr
+  // when the content is not kept in one block. An empty memory stream may have no block.
+  virtual const uint8_t* ContiguousContent() const { return nullptr; }
+  // A plain growable memory stream returns itself: one that callers may resize, fill
+  // through its buffer and empty with its buffer released, since nothing watches its
+  // content. Fixed blocks and streams that report their changes return nullptr.
+  virtual TMemoryStream* GrowableMemory() { return nullptr; }
 };
 
 // A stream over a block of memory: reads and seeks within Size bytes. Seeking beyond the
@@ -33,9 +46,11 @@ class TCustomMemoryStream : public TStream {
  public:
   int32_t Read(void* ABuffer, int32_t ACount) override;
   int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
-  int64_t GetSize() override { return static_cast<int64_t>(FSize); }
+  int64_t GetSize() override { return Size(); }
+  const uint8_t* ContiguousContent() const override { return FMemory; }
 
   uint8_t* Memory() const { return FMemory; }
+  int64_t Size() const { return static_cast<int64_t>(FSize); }
   // Writes the whole block to AStream.
   void SaveToStream(TStream& AStream);
 
@@ -77,6 +92,7 @@ class TMemoryStream : public TCustomMemoryStream {
   void Clear();
   // Replaces the content with all of AStream, read from its start.
   void LoadFromStream(TStream& AStream);
+  TMemoryStream* GrowableMemory() override { return this; }
 
   size_t Capacity() const { return FCapacity; }
 

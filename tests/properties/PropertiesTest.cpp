@@ -94,6 +94,34 @@ TEST(Properties, RemoveFreesTheChildOfThatNameAndClearEmptiesTheList) {
   EXPECT_FALSE(list.Modified());
 }
 
+TEST(Properties, FindsChildrenByNameAfterRenamesRemovalsAndClear) {
+  // Long lists find names through an index, short ones by searching: both stay right.
+  for (const int count : {4, 100}) {
+    SCOPED_TRACE(count);
+    TkwProperties list(u"List");
+    for (int i = 0; i < count; ++i) list.AddNew<TkwIntegerProperty>(u"C" + IntToStr(i));
+    TkwCustomProperty* second = list.GetItems(u"c1");
+    TkwCustomProperty* third = list.GetItems(u"c2");
+    ASSERT_NE(second, nullptr);
+    second->SetName(u"Renamed");
+    EXPECT_EQ(list.GetItems(u"RENAMED"), second);
+    EXPECT_EQ(list.GetItems(u"C1"), nullptr);
+    EXPECT_THROW(second->SetName(u"c2"), EkwPropertyError);
+    list.AddNew<TkwIntegerProperty>(u"c1");
+    EXPECT_EQ(list.IndexOf(u"C1"), count);
+
+    list.Remove(list.GetItems(u"C0"));
+    EXPECT_EQ(list.IndexOf(u"c2"), 1);
+    EXPECT_EQ(list.GetItems(u"c2"), third);
+    EXPECT_EQ(list.GetItems(u"C0"), nullptr);
+
+    list.Clear();
+    EXPECT_EQ(list.GetItems(u"c2"), nullptr);
+    auto& again = list.AddNew<TkwIntegerProperty>(u"C2");
+    EXPECT_EQ(list.GetItems(u"c2"), &again);
+  }
+}
+
 TEST(Properties, ModifiedCoversTheWholeTree) {
   TkwProperties root(u"Root");
   auto& args = root.AddNew<TkwProperties>(u"Args");

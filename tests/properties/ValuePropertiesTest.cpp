@@ -263,20 +263,34 @@ TEST(StreamProperty, EveryChangeOfTheContentMarksItModified) {
   EXPECT_FALSE(unchanged.Modified());
 }
 
+// Counts the change notifications of one stream and checks that they name it.
+class TChangeCounter {
+ public:
+  explicit TChangeCounter(TkwMemoryStream& AStream) : FStream(AStream) {
+    AStream.SetOnChange(TkwMemoryStreamOnChangeEvent::Bind<&TChangeCounter::ehChange>(this));
+  }
+  int Changes() const { return FChanges; }
+
+ private:
+  void ehChange(TkwMemoryStream& ASender) {
+    EXPECT_EQ(&ASender, &FStream);
+    ++FChanges;
+  }
+
+  TkwMemoryStream& FStream;
+  int FChanges = 0;
+};
+
 TEST(MemoryStream, SavesToAndLoadsFromFiles) {
   const std::u16string name = u"kwMemoryStreamTest.bin";
   TkwMemoryStream stream;
   stream.WriteBuffer("\x00\x01\xFE", 3);
   stream.SaveToFile(name);
-  int changes = 0;
   TkwMemoryStream loaded;
-  loaded.SetOnChange([&](TkwMemoryStream& AStream) {
-    EXPECT_EQ(&AStream, &loaded);
-    ++changes;
-  });
+  TChangeCounter counter(loaded);
   loaded.LoadFromFile(name);
   EXPECT_EQ(Content(loaded), (std::vector<uint8_t>{0x00, 0x01, 0xFE}));
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(counter.Changes(), 1);
   std::filesystem::remove(std::filesystem::path(name));
   EXPECT_THROW(loaded.LoadFromFile(name), EStreamError);
   EXPECT_EQ(Content(loaded).size(), 3u);

@@ -55,6 +55,7 @@ TEST(TransportMemoryStream, OnlyWritingAndLoadingFireTheChangeEvent) {
   const Case cases[] = {
       {"Write", [](TtsMemoryStream& s, auto&) { s.Write("abc", 3); }, 1},
       {"WriteBuffer", [](TtsMemoryStream& s, auto&) { s.WriteBuffer("abc", 3); }, 1},
+      {"Write of nothing", [](TtsMemoryStream& s, auto&) { s.Write("", 0); }, 1},
       {"LoadFromStream",
        [](TtsMemoryStream& s, auto&) {
          TMemoryStream source;

@@ -27,7 +27,7 @@ TEST(SecureClear, OnExitAlsoWhenAnErrorLeavesTheScope) {
   std::string text(40, 'x');
   const char* buffer = text.data();
   try {
-    const TClearOnExit clear(text);
+    const auto clear = ClearOnExit(text);
     throw 1;
   } catch (int) {
   }
