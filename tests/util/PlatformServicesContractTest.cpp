@@ -7,11 +7,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <latch>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -107,11 +108,17 @@ TEST(PlatformServicesContract, AThreadKeepsItsIdentifierAndLiveThreadsHaveDistin
   EXPECT_EQ(CurrentThreadId(), own);
 
   // Both threads are alive together, so the system cannot have reused an identifier.
+  // A mutex and a condition variable rather than std::latch, whose atomic wait hangs now
+  // and then under mingw-w64's runtime on Wine.
   uint32_t first[2] = {}, second[2] = {};
-  std::latch together(2);
+  std::mutex lock;
+  std::condition_variable arrived;
+  int waiting = 2;
   const auto record = [&](int AIndex) {
     first[AIndex] = CurrentThreadId();
-    together.arrive_and_wait();
+    std::unique_lock guard(lock);
+    if (--waiting == 0) arrived.notify_all();
+    arrived.wait(guard, [&] { return waiting == 0; });
     second[AIndex] = CurrentThreadId();
   };
   std::thread a(record, 0), b(record, 1);
