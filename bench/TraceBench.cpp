@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "trace/FileListener.h"
 #include "trace/MetroTraceFilter.h"
 #include "trace/TraceSystem.h"
 

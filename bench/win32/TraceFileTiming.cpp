@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "trace/FileListener.h"
 #include "trace/MetroTraceFilter.h"
 #include "trace/TraceSystem.h"
 

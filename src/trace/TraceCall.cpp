@@ -1,5 +1,7 @@
 #include "trace/TraceCall.h"
 
+#include "trace/TraceSystem.h"
+
 namespace kw::trace {
 
 TtsTraceSource* CallSiteSource(std::u16string_view AName) noexcept {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "trace/TraceSystem.h"
+#include "trace/TraceSource.h"
 
 // The trace call every part of the program makes:
 //

@@ -1,4 +1,4 @@
-#include "trace/TraceListeners.h"
+#include "trace/FileListener.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,11 @@
 #include <thread>
 
 #include "support/TestClock.h"
+#include "trace/MemoryListener.h"
 #include "trace/MetroTraceFilter.h"
+#include "trace/TileAgentLog.h"
 #include "trace/TraceObject.h"
+#include "trace/TraceSystem.h"
 #include "util/CommandLine.h"
 #include "util/PlatformServices.h"
 #include "util/TextFormat.h"

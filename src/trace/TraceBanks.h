@@ -3,16 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
-#include <string_view>
 
 #include "properties/StreamStorage.h"
-#include "trace/TraceSystem.h"
-#include "trace/TraceText.h"
-#include "util/PlatformServices.h"
 #include "util/Streams.h"
 
 namespace kw::trace {
+
+class TTraceObject;
 
 // One memory bank: serialised trace objects one after another.
 class TtsBankStream : public TMemoryStream {
@@ -72,49 +69,5 @@ class TtsBankManager {
   bool FInBeginReadInfo = false;
   uint8_t FBeginBankNum = 1;
 };
-
-// Keeps recent trace lines in memory, as records in two banks; only lines in which the
-// "debugfilter" expression finds a match are kept while that switch is given.
-class TtsMemoryListener : public TtsCustomTraceListener {
- public:
-  TtsMemoryListener(std::u16string_view AName, int64_t AMinSize);
-  ~TtsMemoryListener() override;
-
-  // All buffered lines, oldest first, separated by CR LF.
-  std::u16string ExportToText();
-
- protected:
-  void DoTrace(TTraceObject& ATraceObject) override;
-  void DoFlush() override {}
-
-  TtsBankManager FBankManager;
-
- private:
-  TDebugFilter FDebugFilter;
-};
-
-// Writes the buffered lines to a UTF-16LE log file. The first write of a process replaces
-// the previous file; the file stays open, readable by others, until the listener goes.
-class TtsFileListener : public TtsMemoryListener {
- public:
-  TtsFileListener(std::u16string_view AName, int64_t ABuffSize, std::u16string_view AFileName);
-  ~TtsFileListener() override;
-
-  const std::u16string& FileName() const { return FFileName; }
-  void DeleteLogFile();
-
- protected:
-  void DoFlush() override { WriteOut(); }
-
- private:
-  void WriteOut();
-
-  std::u16string FFileName;
-  bool FLogFileDeleted = false;
-  std::unique_ptr<platform::TSharedReadFile> FLogFile;
-};
-
-// The text of one trace object as the log shows it.
-std::u16string FormatTraceObject(const TTraceObject& ATraceObject);
 
 }  // namespace kw::trace

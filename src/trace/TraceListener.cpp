@@ -1,0 +1,29 @@
+#include "trace/TraceListener.h"
+
+#include "trace/TraceSystem.h"
+
+namespace kw::trace {
+
+void TtsCustomTraceListener::Unregister() {
+  if (TTraceSystem* system = FTraceSystem.load()) system->RemoveListener(this);
+}
+
+// A listener that fails loses this event for itself alone: the other listeners still get
+// it, and the tracing thread (or the listener thread) goes on.
+void TtsCustomTraceListener::Trace(TTraceObject& ATraceObject) {
+  TLockGuard guard(*this);
+  try {
+    if (Enabled() && (!FTraceFilter || FTraceFilter->Accepts(ATraceObject))) DoTrace(ATraceObject);
+  } catch (...) {
+  }
+}
+
+void TtsCustomTraceListener::Flush() {
+  TLockGuard guard(*this);
+  try {
+    if (Enabled()) DoFlush();
+  } catch (...) {
+  }
+}
+
+}  // namespace kw::trace
