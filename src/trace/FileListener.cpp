@@ -18,7 +18,7 @@ std::u16string ExtractFileDir(std::u16string_view AFileName) {
 
 TtsFileListener::TtsFileListener(std::u16string_view AName, int64_t ABuffSize, std::u16string_view AFileName)
     : TtsMemoryListener(AName, ABuffSize), FFileName(AFileName) {
-  FBankManager.OnBeginNewBank = [this] { WriteOut(); };
+  FBankManager.SetOnBeginNewBank(TtsBankManager::TBeginNewBankEvent::Bind<&TtsFileListener::WriteOut>(this));
 }
 
 TtsFileListener::~TtsFileListener() { Unregister(); }

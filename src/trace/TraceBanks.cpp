@@ -42,7 +42,7 @@ void TtsBankManager::WriteInfo(TTraceObject& ATraceObject) {
     ATraceObject.SaveToStorage(&FStorage);
     next.CountRecord();
   }
-  if (OnBeginNewBank) OnBeginNewBank();
+  if (FOnBeginNewBank) FOnBeginNewBank();
 }
 
 void TtsBankManager::BeginReadInfo() {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "properties/StreamStorage.h"
+#include "util/MethodEvent.h"
 #include "util/Streams.h"
 
 namespace kw::trace {
@@ -44,8 +44,11 @@ class TtsBankManager {
  public:
   explicit TtsBankManager(int64_t AMinSize);
 
+  using TBeginNewBankEvent = TMethodEvent<>;
+
   int64_t MinSize() const { return FMinSize; }
-  std::function<void()> OnBeginNewBank;
+  const TBeginNewBankEvent& OnBeginNewBank() const { return FOnBeginNewBank; }
+  void SetOnBeginNewBank(TBeginNewBankEvent AHandler) { FOnBeginNewBank = AHandler; }
 
   // Appends one record; does nothing while a read is in progress.
   void WriteInfo(TTraceObject& ATraceObject);
@@ -68,6 +71,7 @@ class TtsBankManager {
   TtsStreamStorage FStorage;
   bool FInBeginReadInfo = false;
   uint8_t FBeginBankNum = 1;
+  TBeginNewBankEvent FOnBeginNewBank;
 };
 
 }  // namespace kw::trace

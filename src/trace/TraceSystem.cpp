@@ -81,11 +81,12 @@ void TTraceSystem::SetConfiguration(TtsCustomConfiguration* AConfiguration) {
   {
     // Source lookups on other threads read the configuration under this lock.
     TLockableObject::TLockGuard guard(FSourcesLock);
-    if (FConfiguration) FConfiguration->SetOnItemChanged(nullptr);
+    if (FConfiguration) FConfiguration->SetOnItemChanged({});
     FConfiguration = AConfiguration;
   }
   if (!FConfiguration) return;
-  FConfiguration->SetOnItemChanged([this](TtsConfigurationItem& AItem) { ConfigurationItemChanged(AItem); });
+  FConfiguration->SetOnItemChanged(
+      TtsCustomConfiguration::TItemChangedEvent::Bind<&TTraceSystem::ConfigurationItemChanged>(this));
   FConfiguration->Initialize();
 }
 
