@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "trace/TraceArgs.h"
 #include "util/LockableObjects.h"
 
 namespace kw::trace {
@@ -14,6 +16,14 @@ class TTraceSystem;
 class TtsCustomTraceFilter {
  public:
   virtual ~TtsCustomTraceFilter() = default;
+  // Asked before the trace object is built: false refuses every event of that source, type
+  // and identifier, so that none is built for this filter; true leaves the decision to
+  // Accepts. Runs on any tracing thread, without the listener's lock, under the listener
+  // list's innermost lock: it must not trace or wait.
+  virtual bool MayAccept(std::u16string_view /*ASourceName*/, TtsEventType /*AEventType*/,
+                         int32_t /*AEventID*/) const {
+    return true;
+  }
   virtual bool Accepts(const TTraceObject& ATraceObject) = 0;
 };
 
@@ -30,9 +40,14 @@ class TtsCustomTraceListener : public TInvisibleLockableObject {
   bool Enabled() const { return FEnabled.load(std::memory_order_relaxed); }
   void SetEnabled(bool AEnabled) { FEnabled = AEnabled; }
   // Not owned.
-  TtsCustomTraceFilter* TraceFilter() const { return FTraceFilter; }
-  void SetTraceFilter(TtsCustomTraceFilter* AFilter) { FTraceFilter = AFilter; }
+  TtsCustomTraceFilter* TraceFilter() const { return FTraceFilter.load(std::memory_order_acquire); }
+  void SetTraceFilter(TtsCustomTraceFilter* AFilter) {
+    FTraceFilter.store(AFilter, std::memory_order_release);
+  }
 
+  // Whether Trace may hand an event of that source, type and identifier to DoTrace: the
+  // listener is enabled and its filter, if any, may accept the event. Without the lock.
+  bool MayTake(std::u16string_view ASourceName, TtsEventType AEventType, int32_t AEventID) const;
   void Trace(TTraceObject& ATraceObject);
   void Flush();
 
@@ -48,7 +63,8 @@ class TtsCustomTraceListener : public TInvisibleLockableObject {
   friend class TTraceSystem;
 
   std::u16string FName;
-  TtsCustomTraceFilter* FTraceFilter = nullptr;
+  // Atomic: MayTake reads it on tracing threads without the listener's lock.
+  std::atomic<TtsCustomTraceFilter*> FTraceFilter{nullptr};
   std::atomic<bool> FEnabled{true};
   // The trace system the listener is registered with, if any.
   std::atomic<TTraceSystem*> FTraceSystem{nullptr};

@@ -9,6 +9,7 @@ namespace kw::trace {
 int TtsTraceListenerList::RegisterListener(TtsCustomTraceListener* AListener) {
   TLockGuard guard(*this);
   if (Contains(AListener)) return -1;
+  std::lock_guard membership(FMembershipLock);
   FList.push_back(AListener);
   FCount = FList.size();
   return static_cast<int>(FList.size()) - 1;
@@ -18,6 +19,7 @@ bool TtsTraceListenerList::UnRegisterListener(TtsCustomTraceListener* AListener)
   TLockGuard guard(*this);
   for (auto it = FList.begin(); it != FList.end(); ++it) {
     if (*it == AListener) {
+      std::lock_guard membership(FMembershipLock);
       FList.erase(it);
       FCount = FList.size();
       return true;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -10,7 +11,8 @@
 
 namespace kw::trace {
 
-// Listeners in registration order under a lock of their own; does not own them.
+// Listeners in registration order under a lock of their own; does not own them. A second,
+// innermost lock guards only the membership, for Any.
 class TtsTraceListenerList : public TLockableObject {
  public:
   // The new index, or -1 when the listener is in the list already.
@@ -28,8 +30,22 @@ class TtsTraceListenerList : public TLockableObject {
       if (!AVisit(*FList[i])) break;
     }
   }
+  // Whether AMatch holds for any listener. Takes only the membership lock: it never waits
+  // for a pass over the list (which may last a whole write of the log) and cannot deadlock
+  // with one. AMatch must not trace or wait.
+  template <class TMatch>
+  bool Any(TMatch&& AMatch) {
+    if (Count() == 0) return false;
+    std::lock_guard guard(FMembershipLock);
+    for (const TtsCustomTraceListener* listener : FList) {
+      if (AMatch(*listener)) return true;
+    }
+    return false;
+  }
 
  private:
+  std::mutex FMembershipLock;
+  // Changed under both locks.
   std::vector<TtsCustomTraceListener*> FList;
   std::atomic<size_t> FCount{0};
 };

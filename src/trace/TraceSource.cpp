@@ -1,6 +1,7 @@
 #include "trace/TraceSource.h"
 
 #include <mutex>
+#include <new>
 
 #include "trace/TraceObject.h"
 #include "trace/TraceSystem.h"
@@ -33,10 +34,20 @@ std::u16string_view MaskedProfile() {
 
 const std::u16string& CurrentActivityPath() { return ActivityPath; }
 
+TtsTraceSource& TtsTraceSource::Off() noexcept {
+  // Made in storage that is never destroyed, without allocating: it is asked for at program
+  // end, and when a lookup failed for want of memory.
+  alignas(TtsTraceSource) static unsigned char storage[sizeof(TtsTraceSource)];
+  static TtsTraceSource* const off = new (storage) TtsTraceSource(nullptr, u"");
+  return *off;
+}
+
 void TtsTraceSource::Trace(TtsEventType AEventType, int32_t AEventID, std::u16string_view AMessage,
                            std::initializer_list<TTraceArg> AArgs) noexcept {
   if (!FTraceSystem || !Enabled()) return;
   try {
+    // An event that no listener takes is dropped before anything is built for it.
+    if (!FTraceSystem->Takes(FName, AEventType, AEventID)) return;
     auto object = std::make_unique<TTraceObject>();
     object->SetSourceName(FName);
     object->SetEventType(static_cast<int32_t>(AEventType));

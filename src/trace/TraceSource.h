@@ -14,9 +14,14 @@ namespace kw::trace {
 class TTraceSystem;
 
 // A named source of trace events. Made and owned by the trace system and never freed while
-// it lives, so callers may keep the reference.
+// it lives, so callers may keep the reference. When the system goes its sources are
+// switched off; those of the process-wide system stay, for the call sites that keep them.
 class TtsTraceSource {
  public:
+  // A source that is never enabled and never freed: what a call site gets when there is no
+  // trace system to ask.
+  static TtsTraceSource& Off() noexcept;
+
   const std::u16string& Name() const { return FName; }
   bool Enabled() const { return FEnabled.load(std::memory_order_relaxed); }
 

@@ -1,23 +1,46 @@
 #include "trace/TraceSystem.h"
 
+#include <new>
+#include <utility>
+
 #include "trace/ListenerThread.h"
 #include "trace/TraceObject.h"
 #include "util/Clock.h"
 #include "util/Exceptions.h"
+#include "util/ProcessRegistry.h"
 #include "util/TextConversion.h"
 #include "util/TextFormat.h"
 
 namespace kw::trace {
 
+namespace {
+
+class TProcessTraceSystem : public TTraceSystem {
+ public:
+  TProcessTraceSystem() : TTraceSystem(TSourcesOutlive{}) {}
+};
+
+using TSourceList = std::vector<std::unique_ptr<TtsTraceSource>>;
+
+// Where the process-wide system leaves its sources when it goes. Never destroyed, and
+// filled without allocating: call sites keep pointers to the sources in statics that
+// outlast the system.
+alignas(TSourceList) unsigned char KeptSources[sizeof(TSourceList)];
+
+}  // namespace
+
 TTraceSystem& TraceSystem() {
   // Made on first use and freed at program end, after everything made later has gone.
-  static TTraceSystem system;
-  return system;
+  TTraceSystem* system = TProcessRegistry<TProcessTraceSystem>::Get();
+  if (!system) throw Exception(u"The trace system has gone");
+  return *system;
 }
 
 TtsTraceSource& TraceSource(std::u16string_view AName) { return TraceSystem().TraceSource(AName); }
 
 TTraceSystem::TTraceSystem() = default;
+
+TTraceSystem::TTraceSystem(TSourcesOutlive) : FSourcesOutlive(true) {}
 
 TTraceSystem::~TTraceSystem() {
   // The thread first: it may be in the middle of a pass over the queue.
@@ -30,6 +53,12 @@ TTraceSystem::~TTraceSystem() {
       return true;
     });
   }
+  TLockableObject::TLockGuard guard(FSourcesLock);
+  for (const auto& source : FTraceSources) {
+    source->FEnabled.store(false, std::memory_order_relaxed);
+    source->FTraceSystem = nullptr;
+  }
+  if (FSourcesOutlive) new (KeptSources) TSourceList(std::move(FTraceSources));
 }
 
 TtsTraceSource& TTraceSystem::TraceSource(std::u16string_view ASourceName) {
@@ -45,7 +74,9 @@ TtsTraceSource& TTraceSystem::TraceSource(std::u16string_view ASourceName) {
     FTraceSources.push_back(std::unique_ptr<TtsTraceSource>(new TtsTraceSource(this, ASourceName)));
     source = FTraceSources.back().get();
   }
-  source->FEnabled = FConfiguration ? FConfiguration->GetItem(itTraceSource, ASourceName).Enabled() : true;
+  source->FEnabled.store(
+      FConfiguration ? FConfiguration->GetItem(itTraceSource, ASourceName).Enabled() : true,
+      std::memory_order_relaxed);
   return *source;
 }
 
@@ -96,6 +127,13 @@ void TTraceSystem::ConfigurationItemChanged(TtsConfigurationItem& AItem) {
   } else if (auto* listener = GetListener(AItem.Name())) {
     listener->SetEnabled(AItem.Enabled());
   }
+}
+
+bool TTraceSystem::Takes(std::u16string_view ASourceName, TtsEventType AEventType, int32_t AEventID) {
+  const auto mayTake = [&](const TtsCustomTraceListener& AListener) {
+    return AListener.MayTake(ASourceName, AEventType, AEventID);
+  };
+  return FPriorityListeners.Any(mayTake) || FOtherListeners.Any(mayTake);
 }
 
 void TTraceSystem::ProcessTrace(std::unique_ptr<TTraceObject> ATraceObject) {

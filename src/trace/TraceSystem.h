@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -41,9 +42,19 @@ class TTraceSystem {
   TtsCustomConfiguration* Configuration() const { return FConfiguration; }
   void SetConfiguration(TtsCustomConfiguration* AConfiguration);
 
+  // Whether any listener, priority or ordinary, may take an event of that source, type and
+  // identifier (enabled, and its filter's MayAccept agrees). Sources build the trace object
+  // only when one may; the listeners' own Trace still decides on the object.
+  bool Takes(std::u16string_view ASourceName, TtsEventType AEventType, int32_t AEventID);
   // Stamps the object and hands it to the listeners.
   void ProcessTrace(std::unique_ptr<TTraceObject> ATraceObject);
   void Flush();
+
+ protected:
+  // For the process-wide system: when it goes its sources are switched off but not freed,
+  // since call sites keep pointers to them past its end.
+  struct TSourcesOutlive {};
+  explicit TTraceSystem(TSourcesOutlive);
 
  private:
   friend class TtsListenerThread;
@@ -62,11 +73,12 @@ class TTraceSystem {
   std::mutex FThreadLock;
   std::unique_ptr<TtsListenerThread> FListenerThread;
   TtsCustomConfiguration* FConfiguration = nullptr;
+  bool FSourcesOutlive = false;
 };
 
-// The process-wide trace system, made on first use.
+// The process-wide trace system, made on first use. Raises once it has gone at program end.
 TTraceSystem& TraceSystem();
-// The process's source of that name (ignoring case).
+// The process's source of that name (ignoring case). Raises once the system has gone.
 TtsTraceSource& TraceSource(std::u16string_view AName);
 
 }  // namespace kw::trace
