@@ -15,8 +15,9 @@
 //
 // The source is found once per call site and kept, and its enabled flag is tested inline:
 // on a disabled source the call costs one load of the kept pointer and one relaxed load of
-// the flag; no argument is built, not even the message's length is counted. Arguments
-// follow the message and are evaluated only when the source is enabled.
+// the flag; no argument is built, not even the message's length is counted. On an enabled
+// source the listeners are asked next whether any may take an event of that type and
+// identifier. Arguments follow the message and are evaluated only when one may.
 namespace kw::trace {
 
 // The source every part of the program traces to.
@@ -64,10 +65,11 @@ class TTraceBracket {
 
 }  // namespace kw::trace
 
-#define KW_TRACE_TO(ASourceName, AEventType, AEventID, AMessage, ...)                                        \
-  do {                                                                                                       \
-    static ::kw::trace::TtsTraceSource* const kwCallSiteSource = ::kw::trace::CallSiteSource(ASourceName);   \
-    if (kwCallSiteSource->Enabled()) kwCallSiteSource->Trace(AEventType, AEventID, AMessage, {__VA_ARGS__}); \
+#define KW_TRACE_TO(ASourceName, AEventType, AEventID, AMessage, ...)                                      \
+  do {                                                                                                     \
+    static ::kw::trace::TtsTraceSource* const kwCallSiteSource = ::kw::trace::CallSiteSource(ASourceName); \
+    if (kwCallSiteSource->Enabled() && kwCallSiteSource->Takes(AEventType, AEventID))                      \
+      kwCallSiteSource->Trace(AEventType, AEventID, AMessage, {__VA_ARGS__});                              \
   } while (false)
 
 #define KW_TRACE(AEventType, AEventID, AMessage, ...) \

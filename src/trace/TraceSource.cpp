@@ -42,12 +42,19 @@ TtsTraceSource& TtsTraceSource::Off() noexcept {
   return *off;
 }
 
+bool TtsTraceSource::Takes(TtsEventType AEventType, int32_t AEventID) const noexcept {
+  try {
+    return FTraceSystem && FTraceSystem->Takes(FName, AEventType, AEventID);
+  } catch (...) {
+    return false;
+  }
+}
+
 void TtsTraceSource::Trace(TtsEventType AEventType, int32_t AEventID, std::u16string_view AMessage,
                            std::initializer_list<TTraceArg> AArgs) noexcept {
-  if (!FTraceSystem || !Enabled()) return;
+  // An event that no listener takes is dropped before anything is built for it.
+  if (!Enabled() || !Takes(AEventType, AEventID)) return;
   try {
-    // An event that no listener takes is dropped before anything is built for it.
-    if (!FTraceSystem->Takes(FName, AEventType, AEventID)) return;
     auto object = std::make_unique<TTraceObject>();
     object->SetSourceName(FName);
     object->SetEventType(static_cast<int32_t>(AEventType));

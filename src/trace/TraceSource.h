@@ -25,6 +25,11 @@ class TtsTraceSource {
   const std::u16string& Name() const { return FName; }
   bool Enabled() const { return FEnabled.load(std::memory_order_relaxed); }
 
+  // Whether a listener may take an event of that type and identifier from this source (see
+  // TTraceSystem::Takes); false when the source has no system. Call sites ask before they
+  // evaluate the arguments.
+  bool Takes(TtsEventType AEventType, int32_t AEventID) const noexcept;
+
   // Hands the event to the trace system, which processes it before the call returns. Never
   // raises; a call on a disabled source returns at once and allocates nothing.
   void Trace(TtsEventType AEventType, int32_t AEventID, std::u16string_view AMessage,
