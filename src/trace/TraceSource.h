@@ -14,8 +14,8 @@ namespace kw::trace {
 class TTraceSystem;
 
 // A named source of trace events. Made and owned by the trace system and never freed while
-// it lives, so callers may keep the reference. When the system goes its sources are
-// switched off; those of the process-wide system stay, for the call sites that keep them.
+// it lives, so callers may keep the reference. The process-wide system's sources outlive
+// it, switched off and without a system, for the call sites that keep them past its end.
 class TtsTraceSource {
  public:
   // A source that is never enabled and never freed: what a call site gets when there is no
@@ -31,7 +31,8 @@ class TtsTraceSource {
   bool Takes(TtsEventType AEventType, int32_t AEventID) const noexcept;
 
   // Hands the event to the trace system, which processes it before the call returns. Never
-  // raises; a call on a disabled source returns at once and allocates nothing.
+  // raises; a call on a disabled source, or one that no listener may take, returns at once
+  // and allocates nothing.
   void Trace(TtsEventType AEventType, int32_t AEventID, std::u16string_view AMessage,
              std::initializer_list<TTraceArg> AArgs = {}) noexcept;
   void Trace(TtsEventType AEventType, int32_t AEventID, std::initializer_list<TTraceArg> AArgs) noexcept {

@@ -30,7 +30,8 @@ alignas(TSourceList) unsigned char KeptSources[sizeof(TSourceList)];
 }  // namespace
 
 TTraceSystem& TraceSystem() {
-  // Made on first use and freed at program end, after everything made later has gone.
+  // Made on first use and freed at program end, after everything made later has gone; from
+  // then on there is none.
   TTraceSystem* system = TProcessRegistry<TProcessTraceSystem>::Get();
   if (!system) throw Exception(u"The trace system has gone");
   return *system;
@@ -53,12 +54,13 @@ TTraceSystem::~TTraceSystem() {
       return true;
     });
   }
+  if (!FSourcesOutlive) return;
   TLockableObject::TLockGuard guard(FSourcesLock);
   for (const auto& source : FTraceSources) {
     source->FEnabled.store(false, std::memory_order_relaxed);
     source->FTraceSystem = nullptr;
   }
-  if (FSourcesOutlive) new (KeptSources) TSourceList(std::move(FTraceSources));
+  new (KeptSources) TSourceList(std::move(FTraceSources));
 }
 
 TtsTraceSource& TTraceSystem::TraceSource(std::u16string_view ASourceName) {
