@@ -7,7 +7,7 @@ packages=(
   cmake g++ make ninja-build
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 wine
-  googletest libbenchmark-dev nlohmann-json3-dev
+  googletest libbenchmark-dev nlohmann-json3-dev libspdlog-dev
   xvfb xauth
   clang libclang-rt-14-dev
   openssl

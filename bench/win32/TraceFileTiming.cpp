@@ -1,34 +1,65 @@
-// Times the log file listener under Wine, where Google Benchmark is not built: a trace
-// refused by the Metro filter, and one written and flushed to the file.
+// Times the trace call under Wine, where Google Benchmark is not built, as the program makes
+// it: at a call site on the process-wide system, with the log behind the Metro filter. A
+// call on the disabled source, one the filter refuses, and one written and flushed to the
+// log file.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
-#include "trace/MetroTraceFilter.h"
+#include "trace/TileAgentLog.h"
+#include "trace/TraceCall.h"
 #include "trace/TraceSystem.h"
 
+namespace {
+
+using namespace kw::trace;
+using Clock = std::chrono::steady_clock;
+
+class TConfiguration : public TtsCustomConfiguration {
+ protected:
+  void Load() override {}
+};
+
+// Runs ACall ACount times and prints the time per call.
+template <class TCall>
+void Time(const char* AName, int ACount, TCall&& ACall) {
+  const auto start = Clock::now();
+  for (int i = 0; i < ACount; ++i) ACall(i);
+  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / ACount;
+  if (ns < 10000) {
+    std::printf("%-36s %12.2f ns per call (%d calls)\n", AName, ns, ACount);
+  } else {
+    std::printf("%-36s %12.2f us per call (%d calls)\n", AName, ns / 1000, ACount);
+  }
+}
+
+}  // namespace
+
 int main() {
-  using namespace kw::trace;
-  using Clock = std::chrono::steady_clock;
   const auto folder = std::filesystem::temp_directory_path() / "kw-trace-timing";
   std::filesystem::remove_all(folder);
   {
-    TTraceSystem system;
-    TtsMetroTraceFilter filter;
-    TtsFileListener listener(u"TAFileListener", 0, (folder / "taLog.log").u16string());
-    listener.SetTraceFilter(&filter);
-    system.AddListener(&listener, true);
-    TtsTraceSource& source = system.TraceSource(u"KEYWARD_LOG");
+    auto configuration = TtsCustomConfiguration::Create<TConfiguration>();
+    configuration->SetLogsPath(folder.u16string());
+    TraceSystem().SetConfiguration(configuration.get());
+    std::optional<TTileAgentLog> log;
+    log.emplace();
+    const std::u16string link = u"https://login.example.com/signin";
 
-    const auto time = [&](const char* AName, int ACount, int32_t AEventID) {
-      const auto start = Clock::now();
-      for (int i = 0; i < ACount; ++i) source.Trace(etInfo, AEventID, u"FormID: %1, Link: [%2]", {i, u"https://a.example"});
-      const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / ACount;
-      std::printf("%-36s %10.2f us per call (%d calls)\n", AName, us, ACount);
-    };
-    time("refused by the Metro filter (10010)", 100000, 10010);
-    time("written and flushed (911)", 2000, 911);
-    system.RemoveListener(&listener);
+    TtsConfigurationItem& source = configuration->GetItem(itTraceSource, ProgramSourceName);
+    source.SetEnabled(false);
+    Time("disabled source (911)", 200000000,
+         [&](int AID) { KW_TRACE(etInfo, 911, u"FormID: %1, Link: [%2]", AID, link); });
+    source.SetEnabled(true);
+    Time("refused by the Metro filter (10010)", 2000000,
+         [&](int AID) { KW_TRACE(etInfo, 10010, u"Send: %p, Result: %p", u"TkwmFill", AID); });
+    Time("written and flushed (911)", 2000,
+         [&](int AID) { KW_TRACE(etInfo, 911, u"FormID: %1, Link: [%2]", AID, link); });
+
+    log.reset();
+    TraceSystem().SetConfiguration(nullptr);
   }
   std::filesystem::remove_all(folder);
   return 0;

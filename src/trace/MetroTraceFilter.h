@@ -1,8 +1,9 @@
 #pragma once
 
-#include <memory>
+#include <cstdint>
+#include <string_view>
 
-#include "trace/TraceListeners.h"
+#include "trace/TraceListener.h"
 
 namespace kw::trace {
 
@@ -10,28 +11,12 @@ namespace kw::trace {
 class TtsMetroTraceFilter : public TtsCustomTraceFilter {
  public:
   static constexpr int32_t MetroEventID = 911;
+  // The identifier alone decides, so every other event is refused before it is built.
+  bool MayAccept(std::u16string_view /*ASourceName*/, TtsEventType /*AEventType*/,
+                 int32_t AEventID) const override {
+    return AEventID == MetroEventID;
+  }
   bool Accepts(const TTraceObject& ATraceObject) override;
-};
-
-// The program's log: the file listener "TAFileListener" writing "taLog.log" in the logs
-// folder of the trace configuration, on the tracing thread (a priority listener with bank
-// size 0), behind the Metro filter. Made once the configuration is attached; registered for
-// as long as it lives.
-class TTileAgentLog {
- public:
-  static constexpr std::u16string_view ListenerName = u"TAFileListener";
-  static constexpr std::u16string_view LogFileName = u"taLog.log";
-
-  TTileAgentLog();
-  TTileAgentLog(const TTileAgentLog&) = delete;
-  TTileAgentLog& operator=(const TTileAgentLog&) = delete;
-
-  TtsFileListener& Listener() { return *FListener; }
-
- private:
-  // In this order: the listener goes first and unregisters before its filter is freed.
-  TtsMetroTraceFilter FFilter;
-  std::unique_ptr<TtsFileListener> FListener;
 };
 
 }  // namespace kw::trace

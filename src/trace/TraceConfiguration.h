@@ -1,11 +1,12 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "util/MethodEvent.h"
 
 namespace kw::trace {
 
@@ -17,7 +18,8 @@ class TtsCustomConfiguration;
 // Whether one trace source or listener is enabled.
 class TtsConfigurationItem {
  public:
-  TtsConfigurationItem(TtsCustomConfiguration& AConfiguration, TtscItemType AItemType, std::u16string_view AName)
+  TtsConfigurationItem(TtsCustomConfiguration& AConfiguration, TtscItemType AItemType,
+                       std::u16string_view AName)
       : FConfiguration(AConfiguration), FItemType(AItemType), FName(AName) {}
 
   TtscItemType ItemType() const { return FItemType; }
@@ -37,7 +39,7 @@ class TtsConfigurationItem {
 // items in Load, which Create runs once the object is made.
 class TtsCustomConfiguration {
  public:
-  using TItemChangedEvent = std::function<void(TtsConfigurationItem&)>;
+  using TItemChangedEvent = TMethodEvent<TtsConfigurationItem&>;
 
   virtual ~TtsCustomConfiguration() = default;
   TtsCustomConfiguration(const TtsCustomConfiguration&) = delete;
@@ -60,7 +62,7 @@ class TtsCustomConfiguration {
   void SetLogsPath(std::u16string_view APath);
 
   const TItemChangedEvent& OnItemChanged() const { return FOnItemChanged; }
-  void SetOnItemChanged(TItemChangedEvent AHandler) { FOnItemChanged = std::move(AHandler); }
+  void SetOnItemChanged(TItemChangedEvent AHandler) { FOnItemChanged = AHandler; }
 
  protected:
   TtsCustomConfiguration() = default;

@@ -1,12 +1,13 @@
 #include "trace/TraceSystem.h"
 
-#include <algorithm>
+#include <new>
+#include <utility>
 
+#include "trace/ListenerThread.h"
 #include "trace/TraceObject.h"
-#include "trace/TraceText.h"
 #include "util/Clock.h"
 #include "util/Exceptions.h"
-#include "util/FileLocations.h"
+#include "util/ProcessRegistry.h"
 #include "util/TextConversion.h"
 #include "util/TextFormat.h"
 
@@ -14,177 +15,33 @@ namespace kw::trace {
 
 namespace {
 
-thread_local std::u16string ActivityPath;
+class TProcessTraceSystem : public TTraceSystem {
+ public:
+  TProcessTraceSystem() : TTraceSystem(TSourcesOutlive{}) {}
+};
 
+using TSourceList = std::vector<std::unique_ptr<TtsTraceSource>>;
 
-// The profile folder as masking needs it: kept once found, asked again while the shell
-// gives none.
-std::u16string_view MaskedProfile() {
-  static std::mutex lock;
-  static std::u16string profile;
-  static std::atomic<bool> found{false};
-  if (found.load(std::memory_order_acquire)) return profile;
-  std::lock_guard guard(lock);
-  if (!found.load(std::memory_order_relaxed)) {
-    profile = ProfileFolder();
-    if (profile.empty()) return {};
-    found.store(true, std::memory_order_release);
-  }
-  return profile;
-}
+// Where the process-wide system leaves its sources when it goes. Never destroyed, and
+// filled without allocating: call sites keep pointers to the sources in statics that
+// outlast the system.
+alignas(TSourceList) unsigned char KeptSources[sizeof(TSourceList)];
 
 }  // namespace
 
 TTraceSystem& TraceSystem() {
-  // Made on first use and freed at program end, after everything made later has gone.
-  static TTraceSystem system;
-  return system;
+  // Made on first use and freed at program end, after everything made later has gone; from
+  // then on there is none.
+  TTraceSystem* system = TProcessRegistry<TProcessTraceSystem>::Get();
+  if (!system) throw Exception(u"The trace system has gone");
+  return *system;
 }
 
 TtsTraceSource& TraceSource(std::u16string_view AName) { return TraceSystem().TraceSource(AName); }
 
-const std::u16string& CurrentActivityPath() { return ActivityPath; }
-
-void TtsTraceSource::Trace(TtsEventType AEventType, int32_t AEventID, std::u16string_view AMessage,
-                           std::initializer_list<TTraceArg> AArgs) noexcept {
-  if (!FTraceSystem || !Enabled()) return;
-  try {
-    auto object = std::make_unique<TTraceObject>();
-    object->SetSourceName(FName);
-    object->SetEventType(static_cast<int32_t>(AEventType));
-    object->SetEventID(AEventID);
-    object->SetMessage(MaskProfile(AMessage, MaskedProfile()));
-    object->SetArguments(AArgs, MaskedProfile());
-    FTraceSystem->ProcessTrace(std::move(object));
-  } catch (...) {
-    // Tracing never fails its caller; the event is lost.
-  }
-}
-
-std::u16string TtsTraceSource::BeginActivity(std::u16string_view AActivityID) {
-  std::u16string id = AActivityID.empty() ? NewActivityID() : std::u16string(AActivityID);
-  if (!ActivityPath.empty()) ActivityPath += u'/';
-  ActivityPath += id;
-  Trace(etInfo, 0, u">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>");
-  return id;
-}
-
-void TtsTraceSource::EndActivity() {
-  Trace(etInfo, 0, u"<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<");
-  const size_t slash = ActivityPath.rfind(u'/');
-  ActivityPath.resize(slash == std::u16string::npos ? 0 : slash);
-}
-
-void TtsTraceSource::Flush() {
-  if (FTraceSystem) FTraceSystem->Flush();
-}
-
-void TtsCustomTraceListener::Unregister() {
-  if (TTraceSystem* system = FTraceSystem.load()) system->RemoveListener(this);
-}
-
-// A listener that fails loses this event for itself alone: the other listeners still get
-// it, and the tracing thread (or the listener thread) goes on.
-void TtsCustomTraceListener::Trace(TTraceObject& ATraceObject) {
-  TLockGuard guard(*this);
-  try {
-    if (Enabled() && (!FTraceFilter || FTraceFilter->Accepts(ATraceObject))) DoTrace(ATraceObject);
-  } catch (...) {
-  }
-}
-
-void TtsCustomTraceListener::Flush() {
-  TLockGuard guard(*this);
-  try {
-    if (Enabled()) DoFlush();
-  } catch (...) {
-  }
-}
-
-int TtsTraceListenerList::RegisterListener(TtsCustomTraceListener* AListener) {
-  TLockGuard guard(*this);
-  if (Contains(AListener)) return -1;
-  FList.push_back(AListener);
-  FCount = FList.size();
-  return static_cast<int>(FList.size()) - 1;
-}
-
-bool TtsTraceListenerList::UnRegisterListener(TtsCustomTraceListener* AListener) {
-  TLockGuard guard(*this);
-  for (auto it = FList.begin(); it != FList.end(); ++it) {
-    if (*it == AListener) {
-      FList.erase(it);
-      FCount = FList.size();
-      return true;
-    }
-  }
-  return false;
-}
-
-TtsCustomTraceListener* TtsTraceListenerList::GetListener(std::u16string_view AName) {
-  TLockGuard guard(*this);
-  for (auto* listener : FList) {
-    if (SameText(listener->Name(), AName)) return listener;
-  }
-  return nullptr;
-}
-
-bool TtsTraceListenerList::Contains(const TtsCustomTraceListener* AListener) {
-  TLockGuard guard(*this);
-  return std::find(FList.begin(), FList.end(), AListener) != FList.end();
-}
-
-TtsListenerThread::TtsListenerThread(TTraceSystem& ATraceSystem)
-    : FTraceSystem(ATraceSystem), FThread([this] { Execute(); }) {}
-
-TtsListenerThread::~TtsListenerThread() {
-  Terminate();
-  if (FThread.joinable()) FThread.join();
-}
-
-void TtsListenerThread::Execute() {
-  std::unique_lock lock(FLock);
-  while (!FTerminated) {
-    FSignal.wait(lock, [this] { return FRequested > FCompleted || FTerminated; });
-    if (FTerminated) break;
-    const uint64_t pass = FRequested;
-    lock.unlock();
-    FTraceSystem.DrainQueue(*this);
-    lock.lock();
-    FCompleted = pass;
-    FSignal.notify_all();
-  }
-  // A waiter must not wait for a pass that will never come.
-  FCompleted = FRequested;
-  FSignal.notify_all();
-}
-
-void TtsListenerThread::TraceExecute() {
-  {
-    std::lock_guard lock(FLock);
-    ++FRequested;
-  }
-  FSignal.notify_all();
-}
-
-void TtsListenerThread::WaitCompletion() {
-  if (std::this_thread::get_id() == FThread.get_id()) return;
-  std::unique_lock lock(FLock);
-  const uint64_t request = ++FRequested;
-  FSignal.notify_all();
-  FSignal.wait(lock, [&] { return FCompleted >= request || FTerminated; });
-}
-
-void TtsListenerThread::Terminate() {
-  {
-    std::lock_guard lock(FLock);
-    FTerminated = true;
-  }
-  FSignal.notify_all();
-  std::this_thread::yield();
-}
-
 TTraceSystem::TTraceSystem() = default;
+
+TTraceSystem::TTraceSystem(TSourcesOutlive) : FSourcesOutlive(true) {}
 
 TTraceSystem::~TTraceSystem() {
   // The thread first: it may be in the middle of a pass over the queue.
@@ -197,6 +54,13 @@ TTraceSystem::~TTraceSystem() {
       return true;
     });
   }
+  if (!FSourcesOutlive) return;
+  TLockableObject::TLockGuard guard(FSourcesLock);
+  for (const auto& source : FTraceSources) {
+    source->FEnabled.store(false, std::memory_order_relaxed);
+    source->FTraceSystem = nullptr;
+  }
+  new (KeptSources) TSourceList(std::move(FTraceSources));
 }
 
 TtsTraceSource& TTraceSystem::TraceSource(std::u16string_view ASourceName) {
@@ -212,7 +76,9 @@ TtsTraceSource& TTraceSystem::TraceSource(std::u16string_view ASourceName) {
     FTraceSources.push_back(std::unique_ptr<TtsTraceSource>(new TtsTraceSource(this, ASourceName)));
     source = FTraceSources.back().get();
   }
-  source->FEnabled = FConfiguration ? FConfiguration->GetItem(itTraceSource, ASourceName).Enabled() : true;
+  source->FEnabled.store(
+      FConfiguration ? FConfiguration->GetItem(itTraceSource, ASourceName).Enabled() : true,
+      std::memory_order_relaxed);
   return *source;
 }
 
@@ -248,11 +114,12 @@ void TTraceSystem::SetConfiguration(TtsCustomConfiguration* AConfiguration) {
   {
     // Source lookups on other threads read the configuration under this lock.
     TLockableObject::TLockGuard guard(FSourcesLock);
-    if (FConfiguration) FConfiguration->SetOnItemChanged(nullptr);
+    if (FConfiguration) FConfiguration->SetOnItemChanged({});
     FConfiguration = AConfiguration;
   }
   if (!FConfiguration) return;
-  FConfiguration->SetOnItemChanged([this](TtsConfigurationItem& AItem) { ConfigurationItemChanged(AItem); });
+  FConfiguration->SetOnItemChanged(
+      TtsCustomConfiguration::TItemChangedEvent::Bind<&TTraceSystem::ConfigurationItemChanged>(this));
   FConfiguration->Initialize();
 }
 
@@ -264,9 +131,16 @@ void TTraceSystem::ConfigurationItemChanged(TtsConfigurationItem& AItem) {
   }
 }
 
+bool TTraceSystem::Takes(std::u16string_view ASourceName, TtsEventType AEventType, int32_t AEventID) {
+  const auto mayTake = [&](const TtsCustomTraceListener& AListener) {
+    return AListener.MayTake(ASourceName, AEventType, AEventID);
+  };
+  return FPriorityListeners.Any(mayTake) || FOtherListeners.Any(mayTake);
+}
+
 void TTraceSystem::ProcessTrace(std::unique_ptr<TTraceObject> ATraceObject) {
   ATraceObject->SetTimeStamp(Now());
-  ATraceObject->SetActivityID(ActivityPath);
+  ATraceObject->SetActivityID(CurrentActivityPath());
   FPriorityListeners.ForEach([&](TtsCustomTraceListener& AListener) {
     AListener.Trace(*ATraceObject);
     return true;

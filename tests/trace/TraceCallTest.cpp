@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "support/CapturingTraceListener.h"
+#include "trace/MetroTraceFilter.h"
+#include "trace/TraceSystem.h"
 
 namespace kw::trace {
 namespace {
@@ -46,6 +48,18 @@ TEST(TraceCall, ArgumentsAreEvaluatedOnlyWhileTheSourceIsEnabled) {
   EXPECT_EQ(Lines(capture).size(), 1u);
 }
 
+TEST(TraceCall, ArgumentsAreNotEvaluatedForAnEventEveryListenerRefuses) {
+  TCapturingTraceListener capture(u"TraceCallRefused");
+  TtsMetroTraceFilter filter;
+  capture.SetTraceFilter(&filter);
+  int calls = 0;
+  KW_TRACE(etInfo, 10010, u"value %1", CountedArgument(calls));
+  EXPECT_EQ(calls, 0);
+  KW_TRACE(etInfo, TtsMetroTraceFilter::MetroEventID, u"value %1", CountedArgument(calls));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Lines(capture), (std::vector<std::u16string>{u"value %1 | 0=TkwIntegerProperty:1"}));
+}
+
 TEST(TraceCall, ABracketClosesOnEveryPath) {
   TCapturingTraceListener capture(u"TraceCallBracket");
   auto operation = [](bool AThrow, bool AClose) {
@@ -56,9 +70,10 @@ TEST(TraceCall, ABracketClosesOnEveryPath) {
   operation(false, false);
   EXPECT_THROW(operation(true, false), std::runtime_error);
   operation(false, true);
-  EXPECT_EQ(Lines(capture), (std::vector<std::u16string>{
-                                u"ChooseLogin >>", u"ChooseLogin <<", u"ChooseLogin >>", u"ChooseLogin <<",
-                                u"ChooseLogin >>", u"ChooseLogin << Result: %p | 0=TkwBooleanProperty:True"}));
+  EXPECT_EQ(Lines(capture),
+            (std::vector<std::u16string>{u"ChooseLogin >>", u"ChooseLogin <<", u"ChooseLogin >>",
+                                         u"ChooseLogin <<", u"ChooseLogin >>",
+                                         u"ChooseLogin << Result: %p | 0=TkwBooleanProperty:True"}));
 }
 
 }  // namespace

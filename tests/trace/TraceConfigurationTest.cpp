@@ -19,6 +19,12 @@ class TFixedConfiguration : public TtsCustomConfiguration {
   int Loads = 0;
 };
 
+// Keeps the names of the items reported to it.
+struct TChangeRecorder {
+  std::vector<std::u16string> Names;
+  void ehItemChanged(TtsConfigurationItem& AItem) { Names.push_back(AItem.Name()); }
+};
+
 TEST(TraceConfiguration, LoadsOnCreationAndReportsChanges) {
   auto configuration = TtsCustomConfiguration::Create<TFixedConfiguration>();
   EXPECT_EQ(configuration->Loads, 1);
@@ -28,8 +34,10 @@ TEST(TraceConfiguration, LoadsOnCreationAndReportsChanges) {
   EXPECT_FALSE(source.Enabled());
   EXPECT_TRUE(configuration->GetItem(itListener, u"KEYWARD_LOG").Enabled());
 
-  std::vector<std::u16string> reported;
-  configuration->SetOnItemChanged([&](TtsConfigurationItem& AItem) { reported.push_back(AItem.Name()); });
+  TChangeRecorder recorder;
+  std::vector<std::u16string>& reported = recorder.Names;
+  configuration->SetOnItemChanged(
+      TtsCustomConfiguration::TItemChangedEvent::Bind<&TChangeRecorder::ehItemChanged>(&recorder));
   source.SetEnabled(false);  // no change, no report
   EXPECT_TRUE(reported.empty());
   source.SetEnabled(true);

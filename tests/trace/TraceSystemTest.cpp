@@ -23,7 +23,8 @@ class TTestConfiguration : public TtsCustomConfiguration {
   void Load() override {}
 };
 
-std::unique_ptr<TTestConfiguration> Configuration(std::vector<std::pair<TtscItemType, std::u16string>> ADisabled) {
+std::unique_ptr<TTestConfiguration> Configuration(
+    std::vector<std::pair<TtscItemType, std::u16string>> ADisabled) {
   auto configuration = TtsCustomConfiguration::Create<TTestConfiguration>();
   for (const auto& [type, name] : ADisabled) configuration->GetItem(type, name).SetEnabled(false);
   return configuration;
@@ -41,7 +42,8 @@ TEST(TraceSystem, FindsSourcesIgnoringCase) {
 TEST(TraceSystem, AConfigurationSwitchesSourcesAndListeners) {
   TTraceSystem system;
   TCapturingTraceListener early(u"Early", true, system);
-  auto configuration = Configuration({{itTraceSource, u"keyward_log"}, {itListener, u"EARLY"}, {itListener, u"Later"}});
+  auto configuration =
+      Configuration({{itTraceSource, u"keyward_log"}, {itListener, u"EARLY"}, {itListener, u"Later"}});
   system.SetConfiguration(configuration.get());
   TCapturingTraceListener later(u"later", true, system);
   TCapturingTraceListener other(u"Other", true, system);
@@ -53,8 +55,8 @@ TEST(TraceSystem, AConfigurationSwitchesSourcesAndListeners) {
   configuration->GetItem(itTraceSource, u"KEYWARD_LOG").SetEnabled(true);
   EXPECT_TRUE(source.Enabled());
   source.Trace(etInfo, 911, u"heard");
-  EXPECT_TRUE(early.Traces().empty());  // disabled when the configuration was attached
-  EXPECT_TRUE(later.Traces().empty());  // disabled when it was added
+  EXPECT_TRUE(early.Traces().empty());   // disabled when the configuration was attached
+  EXPECT_TRUE(later.Traces().empty());   // disabled when it was added
   ASSERT_EQ(other.Traces().size(), 1u);  // not named: enabled
   EXPECT_EQ(other.Traces()[0].Message, u"heard");
 
@@ -91,26 +93,28 @@ TEST(TraceSystem, ConvertsEachArgumentKind) {
   stream.SetPosition(1);
   int object = 0;
 
-  system.TraceSource(u"KEYWARD_LOG").Trace(
-      etError, 7, u"kinds",
-      {int32_t{-5}, true, 'c', 1.5, TTraceArg::ShortString("short"), TTraceArg::PChar("pchar"), &stream,
-       char16_t{u'w'}, TTraceArg::PWideChar(u"pwide"), std::string("ansi"), TTraceArg::Currency(125000),
-       TTraceArg::WideString(u"wide"), int64_t{1} << 40, std::u16string(u"text"), static_cast<const void*>(&object),
-       TTraceArg::Skipped(TTraceArg::TKind::Class), TTraceArg::Skipped(TTraceArg::TKind::Variant),
-       TTraceArg::Skipped(TTraceArg::TKind::Interface), uint32_t{4000000000u}});
+  system.TraceSource(u"KEYWARD_LOG")
+      .Trace(etError, 7, u"kinds",
+             {int32_t{-5}, true, 'c', 1.5, TTraceArg::ShortString("short"), TTraceArg::PChar("pchar"),
+              &stream, char16_t{u'w'}, TTraceArg::PWideChar(u"pwide"), std::string("ansi"),
+              TTraceArg::Currency(125000), TTraceArg::WideString(u"wide"), int64_t{1} << 40,
+              std::u16string(u"text"), static_cast<const void*>(&object),
+              TTraceArg::Skipped(TTraceArg::TKind::Class), TTraceArg::Skipped(TTraceArg::TKind::Variant),
+              TTraceArg::Skipped(TTraceArg::TKind::Interface), uint32_t{4000000000u}});
 
   ASSERT_EQ(listener.Traces().size(), 1u);
   const auto traces = listener.Traces();
   const auto& trace = traces[0];
   EXPECT_EQ(trace.EventType, 0);
   EXPECT_EQ(trace.EventID, 7);
-  EXPECT_EQ(trace.Args, (std::vector<std::u16string>{
-                            u"0=TkwIntegerProperty:-5", u"1=TkwBooleanProperty:True", u"2=TkwAnsiCharProperty:c",
-                            u"3=TkwExtendedProperty:1.5", u"4=TkwAnsiStringProperty:short",
-                            u"5=TkwAnsiCharProperty:p", u"6=TkwStreamProperty:0AFF", u"7=TkwCharProperty:w",
-                            u"8=TkwCharProperty:p", u"9=TkwAnsiStringProperty:ansi", u"10=TkwCurrencyProperty:12.5",
-                            u"11=TkwStringProperty:wide", u"12=TkwInt64Property:1099511627776",
-                            u"13=TkwStringProperty:text", u"18=TkwInt64Property:4000000000"}));
+  EXPECT_EQ(trace.Args,
+            (std::vector<std::u16string>{
+                u"0=TkwIntegerProperty:-5", u"1=TkwBooleanProperty:True", u"2=TkwAnsiCharProperty:c",
+                u"3=TkwExtendedProperty:1.5", u"4=TkwAnsiStringProperty:short", u"5=TkwAnsiCharProperty:p",
+                u"6=TkwStreamProperty:0AFF", u"7=TkwCharProperty:w", u"8=TkwCharProperty:p",
+                u"9=TkwAnsiStringProperty:ansi", u"10=TkwCurrencyProperty:12.5", u"11=TkwStringProperty:wide",
+                u"12=TkwInt64Property:1099511627776", u"13=TkwStringProperty:text",
+                u"18=TkwInt64Property:4000000000"}));
   EXPECT_EQ(stream.Position(), 1);  // the caller's stream stays where it was
 }
 
@@ -131,7 +135,8 @@ TEST(TraceSystem, SkippedArgumentsUseUpTheirPosition) {
   TTraceSystem system;
   TCapturingTraceListener listener(u"Capture", true, system);
   int object = 0;
-  system.TraceSource(u"KEYWARD_LOG").Trace(etInfo, 911, u"%1 %2", {u"a", static_cast<const void*>(&object), u"b"});
+  system.TraceSource(u"KEYWARD_LOG")
+      .Trace(etInfo, 911, u"%1 %2", {u"a", static_cast<const void*>(&object), u"b"});
   ASSERT_EQ(listener.Traces().size(), 1u);
   EXPECT_EQ(listener.Traces()[0].Args,
             (std::vector<std::u16string>{u"0=TkwStringProperty:a", u"2=TkwStringProperty:b"}));
@@ -147,13 +152,14 @@ TEST(TraceSystem, MasksTheProfileFolderInTextsOnly) {
   }();
   const std::u16string_view withoutDelimiter(profile.data(), profile.size() - 1);
   const std::u16string masked =
-      std::u16string(withoutDelimiter.substr(0, withoutDelimiter.find_last_of(PathDelimiter) + 1)) + u"%UserName%" +
-      PathDelimiter;
+      std::u16string(withoutDelimiter.substr(0, withoutDelimiter.find_last_of(PathDelimiter) + 1)) +
+      u"%UserName%" + PathDelimiter;
 
   TTraceSystem system;
   TCapturingTraceListener listener(u"Capture", true, system);
   const std::string ansi = Utf16ToUtf8(profile);
-  system.TraceSource(u"KEYWARD_LOG").Trace(etInfo, 911, u"in " + upper + u"x", {upper + u"y", std::string_view(ansi)});
+  system.TraceSource(u"KEYWARD_LOG")
+      .Trace(etInfo, 911, u"in " + upper + u"x", {upper + u"y", std::string_view(ansi)});
   ASSERT_EQ(listener.Traces().size(), 1u);
   const auto traces = listener.Traces();
   const auto& trace = traces[0];
@@ -223,6 +229,69 @@ TEST(TraceSystem, FeedsPriorityListenersAtOnceAndOthersThroughTheQueue) {
   first.SetEnabled(false);
   source.Flush();
   EXPECT_EQ(first.Flushes(), 1);  // a disabled listener is not flushed
+}
+
+// Lets only 911 through, the first time before the event is built, and counts the events
+// it is shown after that.
+class TCountingMetroFilter : public TtsCustomTraceFilter {
+ public:
+  bool MayAccept(std::u16string_view, TtsEventType, int32_t AEventID) const override {
+    return AEventID == 911;
+  }
+  bool Accepts(const TTraceObject& ATraceObject) override {
+    ++Shown;
+    return ATraceObject.EventID() == 911;
+  }
+  std::atomic<int> Shown{0};
+};
+
+TEST(TraceSystem, BuildsAnEventOnlyWhenAListenerMayTakeIt) {
+  enum TListener { None, Plain, Filtered, Disabled };
+  struct Case {
+    const char* What;
+    TListener Priority;
+    TListener Ordinary;
+    int32_t EventID;
+    bool Takes;
+  };
+  const Case cases[] = {
+      {"no listener", None, None, 911, false},
+      {"a plain listener takes everything", Plain, None, 10010, true},
+      {"a disabled one nothing", Disabled, None, 911, false},
+      {"a priority filter refuses", Filtered, None, 10010, false},
+      {"a priority filter lets through", Filtered, None, 911, true},
+      {"an ordinary filter refuses", None, Filtered, 10010, false},
+      {"an ordinary filter lets through", None, Filtered, 911, true},
+      {"a disabled ordinary listener", None, Disabled, 911, false},
+      {"one that takes it is enough", Filtered, Plain, 10010, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTraceSystem system;
+    TCountingMetroFilter filter;
+    std::vector<std::unique_ptr<TCapturingTraceListener>> listeners;
+    for (const auto& [kind, priority] : {std::pair{c.Priority, true}, std::pair{c.Ordinary, false}}) {
+      if (kind == None) continue;
+      listeners.push_back(
+          std::make_unique<TCapturingTraceListener>(priority ? u"Priority" : u"Ordinary", priority, system));
+      if (kind == Filtered) listeners.back()->SetTraceFilter(&filter);
+      if (kind == Disabled) listeners.back()->SetEnabled(false);
+    }
+    EXPECT_EQ(system.Takes(u"KEYWARD_LOG", etInfo, c.EventID), c.Takes);
+
+    TtsTraceSource& source = system.TraceSource(u"KEYWARD_LOG");
+    source.Trace(etInfo, c.EventID, u"event");
+    source.Flush();
+    if (!c.Takes) {
+      EXPECT_EQ(filter.Shown, 0);  // never built
+    }
+    // What reaches each listener is what its own test of the object decides.
+    for (const auto& listener : listeners) {
+      const bool refused = listener->TraceFilter() && c.EventID != 911;
+      EXPECT_EQ(listener->Traces().size(), listener->Enabled() && !refused ? 1u : 0u)
+          << Utf16ToUtf8(listener->Name());
+    }
+  }
 }
 
 // A listener that traces or fails while it handles an event; an ordinary one also

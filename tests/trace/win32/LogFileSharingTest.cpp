@@ -4,7 +4,8 @@
 
 #include <filesystem>
 
-#include "trace/TraceListeners.h"
+#include "trace/FileListener.h"
+#include "trace/TraceSystem.h"
 #include "util/win32/UniqueHandle.h"
 
 namespace kw::trace {

@@ -1,18 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
-#include <string_view>
 
 #include "properties/StreamStorage.h"
-#include "trace/TraceSystem.h"
-#include "trace/TraceText.h"
-#include "util/PlatformServices.h"
+#include "util/MethodEvent.h"
 #include "util/Streams.h"
 
 namespace kw::trace {
+
+class TTraceObject;
 
 // One memory bank: serialised trace objects one after another.
 class TtsBankStream : public TMemoryStream {
@@ -47,8 +44,11 @@ class TtsBankManager {
  public:
   explicit TtsBankManager(int64_t AMinSize);
 
+  using TBeginNewBankEvent = TMethodEvent<>;
+
   int64_t MinSize() const { return FMinSize; }
-  std::function<void()> OnBeginNewBank;
+  const TBeginNewBankEvent& OnBeginNewBank() const { return FOnBeginNewBank; }
+  void SetOnBeginNewBank(TBeginNewBankEvent AHandler) { FOnBeginNewBank = AHandler; }
 
   // Appends one record; does nothing while a read is in progress.
   void WriteInfo(TTraceObject& ATraceObject);
@@ -71,50 +71,7 @@ class TtsBankManager {
   TtsStreamStorage FStorage;
   bool FInBeginReadInfo = false;
   uint8_t FBeginBankNum = 1;
+  TBeginNewBankEvent FOnBeginNewBank;
 };
-
-// Keeps recent trace lines in memory, as records in two banks; only lines in which the
-// "debugfilter" expression finds a match are kept while that switch is given.
-class TtsMemoryListener : public TtsCustomTraceListener {
- public:
-  TtsMemoryListener(std::u16string_view AName, int64_t AMinSize);
-  ~TtsMemoryListener() override;
-
-  // All buffered lines, oldest first, separated by CR LF.
-  std::u16string ExportToText();
-
- protected:
-  void DoTrace(TTraceObject& ATraceObject) override;
-  void DoFlush() override {}
-
-  TtsBankManager FBankManager;
-
- private:
-  TDebugFilter FDebugFilter;
-};
-
-// Writes the buffered lines to a UTF-16LE log file. The first write of a process replaces
-// the previous file; the file stays open, readable by others, until the listener goes.
-class TtsFileListener : public TtsMemoryListener {
- public:
-  TtsFileListener(std::u16string_view AName, int64_t ABuffSize, std::u16string_view AFileName);
-  ~TtsFileListener() override;
-
-  const std::u16string& FileName() const { return FFileName; }
-  void DeleteLogFile();
-
- protected:
-  void DoFlush() override { WriteOut(); }
-
- private:
-  void WriteOut();
-
-  std::u16string FFileName;
-  bool FLogFileDeleted = false;
-  std::unique_ptr<platform::TSharedReadFile> FLogFile;
-};
-
-// The text of one trace object as the log shows it.
-std::u16string FormatTraceObject(const TTraceObject& ATraceObject);
 
 }  // namespace kw::trace

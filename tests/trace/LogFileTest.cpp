@@ -1,4 +1,4 @@
-#include "trace/TraceListeners.h"
+#include "trace/FileListener.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 
 #include "support/TestClock.h"
 #include "trace/MetroTraceFilter.h"
+#include "trace/TileAgentLog.h"
 #include "trace/TraceObject.h"
+#include "trace/TraceSystem.h"
 #include "util/CommandLine.h"
 #include "util/PlatformServices.h"
 #include "util/TextFormat.h"
@@ -48,7 +50,8 @@ class TraceFile : public testing::Test {
     EXPECT_EQ(bytes[0], 0xFF);
     EXPECT_EQ(bytes[1], 0xFE);
     std::u16string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
     return text;
   }
 
@@ -80,9 +83,10 @@ TEST_F(TraceFile, WritesEachAcceptedLineAtOnceWithCrLfBetween) {
   source.Trace(etError, 911, u"Name: [%p], Link: [%p]", {u"v"});
   source.Trace(etInfo, 911, u"Only %1", {u"a", u"b", u"c"});
   const std::u16string thread = IntToStr(platform::CurrentThreadId());
-  EXPECT_EQ(ReadText(file), first + u"\r\n21.12.2025 12:34:56.789 [KEYWARD_LOG]<" + thread +
-                                u">  Error (911) Name: [v], Link: [%p]\r\n21.12.2025 12:34:56.789 [KEYWARD_LOG]<" +
-                                thread + u">  Info (911) Only a [c, b]");
+  EXPECT_EQ(ReadText(file),
+            first + u"\r\n21.12.2025 12:34:56.789 [KEYWARD_LOG]<" + thread +
+                u">  Error (911) Name: [v], Link: [%p]\r\n21.12.2025 12:34:56.789 [KEYWARD_LOG]<" + thread +
+                u">  Info (911) Only a [c, b]");
 }
 
 TEST_F(TraceFile, TheFirstWriteOfARunReplacesTheOldFile) {
@@ -90,7 +94,8 @@ TEST_F(TraceFile, TheFirstWriteOfARunReplacesTheOldFile) {
   const std::u16string file = Path("taLog.log");
   {
     std::ofstream old(fs::path(file), std::ios::binary);
-    old << "\xFF\xFE" "o\0l\0d\0";
+    old << "\xFF\xFE"
+           "o\0l\0d\0";
   }
   fs::permissions(fs::path(file), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);  // read-only: cleared before the delete
@@ -212,7 +217,8 @@ TEST_F(TraceFile, TheProgramsLogWritesEachMetroLineAtOnce) {
     TTileAgentLog log;
     TraceSource(u"KEYWARD_LOG").Trace(etInfo, 10010, u"transport");
     TraceSource(u"KEYWARD_LOG").Trace(etInfo, 911, u"ChooseLogin >>");
-    EXPECT_TRUE(ReadText(configuration->LogsPath() + u"taLog.log").ends_with(u">  Info (911) ChooseLogin >>"));
+    EXPECT_TRUE(
+        ReadText(configuration->LogsPath() + u"taLog.log").ends_with(u">  Info (911) ChooseLogin >>"));
     EXPECT_EQ(ReadText(configuration->LogsPath() + u"taLog.log").find(u"transport"), std::u16string::npos);
   }
   system.SetConfiguration(nullptr);
@@ -245,31 +251,6 @@ TEST(TileAgentLog, WritesTaLogInTheLogsFolderBehindTheMetroFilter) {
     EXPECT_EQ(log.Listener().FileName(), configuration->LogsPath() + u"taLog.log");
   }
   system.SetConfiguration(nullptr);
-}
-
-TEST(MemoryListener, KeepsTheNewestRecordsOfTwoBanksOldestFirst) {
-  TTraceSystem system;
-  // Banks of a few records each (one record takes some 600 bytes).
-  TtsMemoryListener listener(u"Memory", 2000);
-  system.AddListener(&listener, true);
-  TtsTraceSource& source = system.TraceSource(u"S");
-  for (int i = 0; i < 20; ++i) source.Trace(etInfo, 911, u"line %1", {i});
-
-  const std::u16string text = listener.ExportToText();
-  EXPECT_TRUE(text.ends_with(u"line 19"));
-  EXPECT_EQ(text.find(u"line 0\r\n"), std::u16string::npos);  // long gone
-  // The kept lines are in order, without gaps.
-  int previous = -1, count = 0;
-  for (size_t at = text.find(u"line "); at != std::u16string::npos; at = text.find(u"line ", at + 1)) {
-    const int number = std::stoi(std::string(text.begin() + at + 5, text.begin() + std::min(text.size(), at + 7)));
-    if (previous >= 0) {
-      EXPECT_EQ(number, previous + 1);
-    }
-    previous = number;
-    ++count;
-  }
-  EXPECT_GE(count, 2);
-  EXPECT_EQ(listener.ExportToText(), text);  // reading leaves the banks as they were
 }
 
 }  // namespace
