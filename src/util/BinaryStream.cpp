@@ -6,8 +6,8 @@
 
 #include "util/Exceptions.h"
 #include "util/SecureZero.h"
-#include "util/TextConversion.h"
 #include "util/SecuredMemoryStream.h"
+#include "util/TextConversion.h"
 
 namespace kw {
 
@@ -74,7 +74,7 @@ constexpr int32_t ShortText = 256;
 // so is the old buffer of a string that has to grow. A buffer inside the string object,
 // which short strings use, is not released.
 void ResizeZeroing(std::u16string& AValue, size_t ALength) {
-  static constexpr size_t inside = std::u16string().capacity();
+  static const size_t inside = std::u16string().capacity();
   if (ALength > AValue.capacity() && AValue.capacity() > inside) SecureClear(AValue);
   AValue.resize(ALength);
 }
