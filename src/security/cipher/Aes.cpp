@@ -10,12 +10,12 @@ namespace kw::security::cipher {
 
 namespace {
 
-constexpr uint8_t Mul(uint8_t A, uint8_t B) {
+constexpr uint8_t Mul(uint8_t AValue, uint8_t AFactor) {
   uint8_t product = 0;
-  while (B != 0) {
-    if (B & 1) product ^= A;
-    A = static_cast<uint8_t>((A << 1) ^ ((A & 0x80) ? 0x1B : 0));
-    B >>= 1;
+  while (AFactor != 0) {
+    if (AFactor & 1) product ^= AValue;
+    AValue = static_cast<uint8_t>((AValue << 1) ^ ((AValue & 0x80) ? 0x1B : 0));
+    AFactor >>= 1;
   }
   return product;
 }
