@@ -242,7 +242,8 @@ int32_t ThCustomMappedStream::Write(const void* ABuffer, int32_t ACount) {
   if (FPosition < 0 || ACount < 0) return 0;
   const int64_t end = FPosition + ACount;
   if (end <= 0 || end > GetSize()) return 0;
-  std::memcpy(Memory() + FPosition, ABuffer, ACount);
+  // An empty write may come without a buffer, which memcpy must not be given.
+  if (ACount > 0) std::memcpy(Memory() + FPosition, ABuffer, ACount);
   FPosition = end;
   return ACount;
 }
