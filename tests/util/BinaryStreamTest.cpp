@@ -8,8 +8,8 @@
 
 #include "support/TestStreams.h"
 #include "util/Exceptions.h"
-#include "util/SecuredMemoryStream.h"
 #include "util/TextConversion.h"
+#include "util/SecuredMemoryStream.h"
 
 namespace kw {
 namespace {
@@ -47,24 +47,15 @@ TEST(hStream, WritesEachTypeInItsFixedEncoding) {
       {"WideString", [](ThStream& s) { s.WriteWideString(u"abc"); }, {3, 0, 0, 0, 'a', 0, 'b', 0, 'c', 0}},
       {"WideStringInUTF8", [](ThStream& s) { s.WriteWideStringInUTF8(u"abc"); }, {3, 0, 0, 0, 'a', 'b', 'c'}},
       {"empty WideStringInUTF8", [](ThStream& s) { s.WriteWideStringInUTF8(u""); }, {0, 0, 0, 0}},
-      {"WideStringInUTF8 pair",
-       [](ThStream& s) { s.WriteWideStringInUTF8(u"\U0001F600"); },
+      {"WideStringInUTF8 pair", [](ThStream& s) { s.WriteWideStringInUTF8(u"\U0001F600"); },
        {4, 0, 0, 0, 0xF0, 0x9F, 0x98, 0x80}},
-      {"WideStringInUTF8 lone surrogate",
-       [](ThStream& s) { s.WriteWideStringInUTF8(u"\xD800"); },
+      {"WideStringInUTF8 lone surrogate", [](ThStream& s) { s.WriteWideStringInUTF8(u"\xD800"); },
        {3, 0, 0, 0, 0xED, 0xA0, 0x80}},
-      {"Strings",
-       [&](ThStream& s) { s.WriteStrings(&lines); },
-       {2, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0, 0, 0, 0}},
-      {"Strings ANSI",
-       [](ThStream& s) {
-         TStringList l{u"\u20AC\u65E5"};
-         s.WriteStrings(&l);
-       },
+      {"Strings", [&](ThStream& s) { s.WriteStrings(&lines); }, {2, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0, 0, 0, 0}},
+      {"Strings ANSI", [](ThStream& s) { TStringList l{u"\u20AC\u65E5"}; s.WriteStrings(&l); },
        {1, 0, 0, 0, 2, 0, 0, 0, 0x80, '?'}},
       {"null Strings", [](ThStream& s) { s.WriteStrings(nullptr); }, {}},
-      {"WideStrings",
-       [&](ThStream& s) { s.WriteWideStrings(&lines); },
+      {"WideStrings", [&](ThStream& s) { s.WriteWideStrings(&lines); },
        {2, 0, 0, 0, 2, 0, 0, 0, 'a', 0, 'b', 0, 0, 0, 0, 0}},
       {"null WideStrings", [](ThStream& s) { s.WriteWideStrings(nullptr); }, {}},
   };
@@ -188,7 +179,8 @@ TEST(hStream, BytesThatAreNotUtf8ReadAsAnEmptyString) {
 
 TEST(hStream, LengthsBeyondTheRemainingBytesRaiseBeforeAllocating) {
   const Bytes lengths[] = {
-      {5, 0, 0, 0, 'a', 'b'}, {0xFF, 0xFF, 0xFF, 0x7F, 'a'},  // 0x7FFFFFFF: must not try to allocate 2 GiB
+      {5, 0, 0, 0, 'a', 'b'},
+      {0xFF, 0xFF, 0xFF, 0x7F, 'a'},  // 0x7FFFFFFF: must not try to allocate 2 GiB
   };
   struct Reader {
     const char* name;
@@ -199,30 +191,10 @@ TEST(hStream, LengthsBeyondTheRemainingBytesRaiseBeforeAllocating) {
       {"String", {}, [](ThStream& s) { s.ReadString(); }},
       {"WideString", {}, [](ThStream& s) { s.ReadWideString(); }},
       {"WideStringInUTF8", {}, [](ThStream& s) { s.ReadWideStringInUTF8(); }},
-      {"Stream into memory",
-       {},
-       [](ThStream& s) {
-         TMemoryStream m;
-         s.ReadStream(&m);
-       }},
-      {"Stream into other",
-       {},
-       [](ThStream& s) {
-         test::TPlainStream p;
-         s.ReadStream(&p);
-       }},
-      {"Strings",
-       {1, 0, 0, 0},
-       [](ThStream& s) {
-         TStringList l;
-         s.ReadStrings(&l);
-       }},
-      {"WideStrings",
-       {1, 0, 0, 0},
-       [](ThStream& s) {
-         TStringList l;
-         s.ReadWideStrings(&l);
-       }},
+      {"Stream into memory", {}, [](ThStream& s) { TMemoryStream m; s.ReadStream(&m); }},
+      {"Stream into other", {}, [](ThStream& s) { test::TPlainStream p; s.ReadStream(&p); }},
+      {"Strings", {1, 0, 0, 0}, [](ThStream& s) { TStringList l; s.ReadStrings(&l); }},
+      {"WideStrings", {1, 0, 0, 0}, [](ThStream& s) { TStringList l; s.ReadWideStrings(&l); }},
   };
   for (const auto& length : lengths) {
     for (const auto& reader : readers) {
