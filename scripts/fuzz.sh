@@ -40,6 +40,7 @@ for target in "${targets[@]}"; do
   pids+=($!)
 done
 
+passed=0
 failed=0
 for i in "${!targets[@]}"; do
   target=${targets[$i]}
@@ -50,10 +51,12 @@ for i in "${!targets[@]}"; do
     runs=$(sed -nE 's/^stat::number_of_executed_units:\s+//p' "$log")
     rate=$(sed -nE 's/^stat::average_exec_per_sec:\s+//p' "$log")
     echo "-- $target: $runs runs, $rate exec/s, $status"
+    passed=$((passed + 1))
   else
     tail -n 60 "$log"
     echo "FAILED: fuzzing $target (log $log, input in $build/artifacts/$target/)"
-    failed=1
+    failed=$((failed + 1))
   fi
 done
-exit "$failed"
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

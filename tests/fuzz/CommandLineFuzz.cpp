@@ -54,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   const std::vector<std::u16string> tokens = CmdLineTokens(text);
   for (const auto& token : tokens) Require(token.find(u'"') == token.npos, "tokens hold no quotes");
   Require(CmdLineTokens(Quoted(tokens)) == tokens, "quoted tokens make the same tokens");
-  for (int i = -1; i <= static_cast<int>(tokens.size()); ++i) {
-    const bool parameter = i >= 1 && i < static_cast<int>(tokens.size());
+  // Each query reads the whole text again: a few indices, at both ends and beyond them.
+  const int count = static_cast<int>(tokens.size());
+  for (const int i : {-1, 0, 1, count / 2, count - 1, count}) {
+    const bool parameter = i >= 1 && i < count;
     Require(CmdLineParam(text, i) == (parameter ? tokens[i] : u""),
             "parameters are the tokens after the first");
   }

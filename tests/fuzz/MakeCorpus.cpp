@@ -240,6 +240,16 @@ void StreamStorageSeeds(TSeeds AOut) {
                            .Int(2)
                            .Raw({0xAB, 0xCD})
                            .Bytes());
+  // The second record of a child replaces the first's value, here by a negative zero.
+  AOut.Add("repeated-child", TStorageBytes()
+                                 .Int(1)
+                                 .Child(u"Args", u"TkwProperties")
+                                 .Int(2)
+                                 .Child(u"x", u"TkwExtendedProperty")
+                                 .Raw({0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F})
+                                 .Child(u"X", u"TkwExtendedProperty")
+                                 .Raw({0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80})
+                                 .Bytes());
   AOut.Add("date-is-not-registered", TStorageBytes()
                                          .Int(1)
                                          .Child(u"Args", u"TkwProperties")
