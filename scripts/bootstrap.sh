@@ -9,7 +9,7 @@ packages=(
   wine64 wine
   googletest libbenchmark-dev nlohmann-json3-dev libspdlog-dev
   xvfb xauth
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   openssl
 )
 

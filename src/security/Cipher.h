@@ -7,8 +7,8 @@
 
 #include "security/CipherKey.h"
 #include "security/SecurityObjects.h"
-#include "util/Streams.h"
 #include "util/SecuredMemoryStream.h"
+#include "util/Streams.h"
 
 namespace kw::security {
 
@@ -36,13 +36,13 @@ class TkwCustomCipher : public TkwCipherInfo {
   void InitializeCipher(std::u16string_view APassword, int32_t ACipherKeyLength = 0,
                         uint32_t ACipherKeyFlags = 0);
 
-  // When DestSize is smaller than the output needs: sets it to the needed size and
-  // returns false. Otherwise, with both buffers given, enciphers SourceSize bytes from
-  // lpSource into lpDest, sets DestSize and returns true; false when a buffer is missing.
-  virtual bool EncodeBuffer(const void* lpSource, void* lpDest, int32_t SourceSize, int32_t& DestSize,
-                            bool IsFinal) = 0;
-  // Deciphers DataSize bytes and leaves the number of plain bytes in DataSize.
-  virtual void DecodeBuffer(const void* lpSource, void* lpDest, int32_t& DataSize, bool IsFinal) = 0;
+  // When ADestSize is smaller than the output needs: sets it to the needed size and
+  // returns false. Otherwise, with both buffers given, enciphers ASourceSize bytes from
+  // ASource into ADest, sets ADestSize and returns true; false when a buffer is missing.
+  virtual bool EncodeBuffer(const void* ASource, void* ADest, int32_t ASourceSize, int32_t& ADestSize,
+                            bool AIsFinal) = 0;
+  // Deciphers ADataSize bytes and leaves the number of plain bytes in ADataSize.
+  virtual void DecodeBuffer(const void* ASource, void* ADest, int32_t& ADataSize, bool AIsFinal) = 0;
 
   // Over the UTF-16LE bytes of the text; the result holds the output bytes as code units.
   std::u16string EncodeString(std::u16string_view AValue);

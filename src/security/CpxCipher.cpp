@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "security/CpxProvider.h"
 #include "security/cipher/Aes.h"
 #include "security/cipher/Blowfish.h"
 #include "security/cipher/Diamond2.h"
@@ -9,7 +10,6 @@
 #include "security/cipher/Sapphire.h"
 #include "security/cipher/Scop.h"
 #include "security/cipher/Twofish.h"
-#include "security/CpxProvider.h"
 
 namespace kw::security {
 
@@ -68,33 +68,33 @@ void TkwCpxCipher::InitializeCipher(TkwCustomCipherKey* AKey) {
 
 bool TkwCpxCipher::Enciphers() const { return FCipher && Key() && !Key()->PasswordEmpty(); }
 
-bool TkwCpxCipher::EncodeBuffer(const void* lpSource, void* lpDest, int32_t SourceSize, int32_t& DestSize,
-                                bool /*IsFinal*/) {
-  if (SourceSize < 0) return false;
-  if (DestSize < SourceSize) {
-    DestSize = SourceSize;
+bool TkwCpxCipher::EncodeBuffer(const void* ASource, void* ADest, int32_t ASourceSize, int32_t& ADestSize,
+                                bool /*AIsFinal*/) {
+  if (ASourceSize < 0) return false;
+  if (ADestSize < ASourceSize) {
+    ADestSize = ASourceSize;
     return false;
   }
-  if (!lpSource || !lpDest) return false;
-  const auto* source = static_cast<const uint8_t*>(lpSource);
-  auto* dest = static_cast<uint8_t*>(lpDest);
+  if (!ASource || !ADest) return false;
+  const auto* source = static_cast<const uint8_t*>(ASource);
+  auto* dest = static_cast<uint8_t*>(ADest);
   if (Enciphers()) {
-    FCipher->Encode(source, dest, static_cast<size_t>(SourceSize));
+    FCipher->Encode(source, dest, static_cast<size_t>(ASourceSize));
   } else if (source != dest) {
-    std::memmove(dest, source, static_cast<size_t>(SourceSize));
+    std::memmove(dest, source, static_cast<size_t>(ASourceSize));
   }
-  DestSize = SourceSize;
+  ADestSize = ASourceSize;
   return true;
 }
 
-void TkwCpxCipher::DecodeBuffer(const void* lpSource, void* lpDest, int32_t& DataSize, bool /*IsFinal*/) {
-  if (!lpSource || !lpDest || DataSize <= 0) return;
-  const auto* source = static_cast<const uint8_t*>(lpSource);
-  auto* dest = static_cast<uint8_t*>(lpDest);
+void TkwCpxCipher::DecodeBuffer(const void* ASource, void* ADest, int32_t& ADataSize, bool /*AIsFinal*/) {
+  if (!ASource || !ADest || ADataSize <= 0) return;
+  const auto* source = static_cast<const uint8_t*>(ASource);
+  auto* dest = static_cast<uint8_t*>(ADest);
   if (Enciphers()) {
-    FCipher->Decode(source, dest, static_cast<size_t>(DataSize));
+    FCipher->Decode(source, dest, static_cast<size_t>(ADataSize));
   } else if (source != dest) {
-    std::memmove(dest, source, static_cast<size_t>(DataSize));
+    std::memmove(dest, source, static_cast<size_t>(ADataSize));
   }
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "security/cipher/LibraryCipher.h"
 #include "security/Cipher.h"
 #include "security/CipherKey.h"
 #include "security/SecurityObjects.h"
 #include "security/SecurityProviders.h"
+#include "security/cipher/LibraryCipher.h"
 #include "util/SecuredMemoryStream.h"
 
 // The provider the program registers: ciphers of the cipher library, keys derived from
@@ -79,9 +79,9 @@ class TkwCpxCipher : public TkwCustomCipher {
   void ReleaseCipher() override;
   // Raises EkwSecurity for a key that is not one of this provider's.
   void InitializeCipher(TkwCustomCipherKey* AKey) override;
-  bool EncodeBuffer(const void* lpSource, void* lpDest, int32_t SourceSize, int32_t& DestSize,
-                    bool IsFinal) override;
-  void DecodeBuffer(const void* lpSource, void* lpDest, int32_t& DataSize, bool IsFinal) override;
+  bool EncodeBuffer(const void* ASource, void* ADest, int32_t ASourceSize, int32_t& ADestSize,
+                    bool AIsFinal) override;
+  void DecodeBuffer(const void* ASource, void* ADest, int32_t& ADataSize, bool AIsFinal) override;
 
  private:
   bool Enciphers() const;

@@ -74,7 +74,7 @@ constexpr int32_t ShortText = 256;
 // so is the old buffer of a string that has to grow. A buffer inside the string object,
 // which short strings use, is not released.
 void ResizeZeroing(std::u16string& AValue, size_t ALength) {
-  static constexpr size_t inside = std::u16string().capacity();
+  static const size_t inside = std::u16string().capacity();
   if (ALength > AValue.capacity() && AValue.capacity() > inside) SecureClear(AValue);
   AValue.resize(ALength);
 }
@@ -243,7 +243,8 @@ int32_t ThCustomMappedStream::Write(const void* ABuffer, int32_t ACount) {
   if (FPosition < 0 || ACount < 0) return 0;
   const int64_t end = FPosition + ACount;
   if (end <= 0 || end > GetSize()) return 0;
-  std::memcpy(Memory() + FPosition, ABuffer, ACount);
+  // An empty write may come without a buffer, which memcpy must not be given.
+  if (ACount > 0) std::memcpy(Memory() + FPosition, ABuffer, ACount);
   FPosition = end;
   return ACount;
 }

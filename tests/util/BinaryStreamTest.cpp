@@ -372,5 +372,17 @@ TEST(CustomMappedStream, NeverWritesBeyondItsBlock) {
   EXPECT_EQ(stream.GetSize(), 10);
 }
 
+TEST(CustomMappedStream, TakesAnEmptyWriteWithoutABuffer) {
+  uint8_t block[4] = {1, 2, 3, 4};
+  ThCustomMappedStream stream(block, 4);
+  for (const int64_t position : {1, 4}) {
+    SCOPED_TRACE(position);
+    stream.SetPosition(position);
+    EXPECT_EQ(stream.Write(nullptr, 0), 0);
+    EXPECT_EQ(stream.Position(), position);
+  }
+  EXPECT_EQ(Bytes(block, block + 4), (Bytes{1, 2, 3, 4}));
+}
+
 }  // namespace
 }  // namespace kw

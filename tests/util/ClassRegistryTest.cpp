@@ -29,7 +29,7 @@ struct TCircle : TShape {
 
 // States its own name but answers with its base's: RegisterClass refuses it at compile time.
 struct TForgetfulSquare : TSquare {
-  static constexpr std::u16string_view ClassName = u"TForgetfulSquare";
+  [[maybe_unused]] static constexpr std::u16string_view ClassName = u"TForgetfulSquare";
   using TSquare::TSquare;
 };
 

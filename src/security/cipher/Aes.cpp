@@ -10,12 +10,12 @@ namespace kw::security::cipher {
 
 namespace {
 
-constexpr uint8_t Mul(uint8_t A, uint8_t B) {
+constexpr uint8_t Mul(uint8_t AValue, uint8_t AFactor) {
   uint8_t product = 0;
-  while (B != 0) {
-    if (B & 1) product ^= A;
-    A = static_cast<uint8_t>((A << 1) ^ ((A & 0x80) ? 0x1B : 0));
-    B >>= 1;
+  while (AFactor != 0) {
+    if (AFactor & 1) product ^= AValue;
+    AValue = static_cast<uint8_t>((AValue << 1) ^ ((AValue & 0x80) ? 0x1B : 0));
+    AFactor >>= 1;
   }
   return product;
 }
@@ -24,21 +24,25 @@ constexpr uint8_t Rotl8(uint8_t AValue, int AShift) {
   return static_cast<uint8_t>((AValue << AShift) | (AValue >> (8 - AShift)));
 }
 
+constexpr uint8_t Affine(uint8_t AValue) {
+  return static_cast<uint8_t>(AValue ^ Rotl8(AValue, 1) ^ Rotl8(AValue, 2) ^ Rotl8(AValue, 3) ^
+                              Rotl8(AValue, 4) ^ 0x63);
+}
+
 // The S-box as FIPS-197 section 5.1.1 defines it: the multiplicative inverse in GF(2^8)
-// followed by the affine transformation, built at compile time.
+// followed by the affine transformation, built at compile time. 3 generates the field's
+// multiplicative group, so walking x through the powers of 3 while y walks through the
+// powers of its inverse 0xF6 meets every non-zero element beside its inverse in 255 steps,
+// few enough for any compiler's constant evaluation.
 constexpr std::array<uint8_t, 256> MakeSBox() {
   std::array<uint8_t, 256> box{};
-  for (int x = 0; x < 256; ++x) {
-    uint8_t inverse = 0;
-    if (x != 0) {
-      // x^254 is the inverse of x in the field.
-      uint8_t power = 1;
-      for (int i = 0; i < 254; ++i) power = Mul(power, static_cast<uint8_t>(x));
-      inverse = power;
-    }
-    box[x] = static_cast<uint8_t>(inverse ^ Rotl8(inverse, 1) ^ Rotl8(inverse, 2) ^ Rotl8(inverse, 3) ^
-                                  Rotl8(inverse, 4) ^ 0x63);
-  }
+  box[0] = Affine(0);
+  uint8_t x = 1, y = 1;
+  do {
+    x = Mul(x, 3);
+    y = Mul(y, 0xF6);
+    box[x] = Affine(y);
+  } while (x != 1);
   return box;
 }
 
@@ -50,6 +54,8 @@ constexpr std::array<uint8_t, 256> MakeInverse(const std::array<uint8_t, 256>& A
 
 constexpr std::array<uint8_t, 256> SBox = MakeSBox();
 constexpr std::array<uint8_t, 256> InvSBox = MakeInverse(SBox);
+// FIPS-197 section 5.1.1, figure 7.
+static_assert(SBox[0x00] == 0x63 && SBox[0x53] == 0xED && SBox[0xFF] == 0x16 && InvSBox[0xED] == 0x53);
 
 // Products with the coefficients of MixColumns and InvMixColumns (1, 2, 3, 9, 11, 13, 14),
 // indexed by coefficient, then byte.

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "security/cipher/BlowfishTables.h"
-#include "security/cipher/ByteOrder.h"
+#include "util/ByteOrder.h"
 #include "util/SecureZero.h"
 
 namespace kw::security::cipher {
@@ -70,14 +70,14 @@ void TBlowfish::SetKey(const uint8_t* AKey, size_t ASize) {
 }
 
 void TBlowfish::EncryptBlock(const uint8_t* AIn, uint8_t* AOut) {
-  uint32_t left = LoadBE32(AIn), right = LoadBE32(AIn + 4);
+  uint32_t left = LoadBigEndian<uint32_t>(AIn), right = LoadBigEndian<uint32_t>(AIn + 4);
   Encrypt(left, right);
-  StoreBE32(left, AOut);
-  StoreBE32(right, AOut + 4);
+  StoreBigEndian<uint32_t>(AOut, left);
+  StoreBigEndian<uint32_t>(AOut + 4, right);
 }
 
 void TBlowfish::DecryptBlock(const uint8_t* AIn, uint8_t* AOut) {
-  uint32_t left = LoadBE32(AIn), right = LoadBE32(AIn + 4);
+  uint32_t left = LoadBigEndian<uint32_t>(AIn), right = LoadBigEndian<uint32_t>(AIn + 4);
   for (int i = 17; i > 1; --i) {
     left ^= FP[i];
     right ^= Round(left);
@@ -86,8 +86,8 @@ void TBlowfish::DecryptBlock(const uint8_t* AIn, uint8_t* AOut) {
   std::swap(left, right);
   right ^= FP[1];
   left ^= FP[0];
-  StoreBE32(left, AOut);
-  StoreBE32(right, AOut + 4);
+  StoreBigEndian<uint32_t>(AOut, left);
+  StoreBigEndian<uint32_t>(AOut + 4, right);
 }
 
 }  // namespace kw::security::cipher

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "security/cipher/ByteOrder.h"
+#include "util/ByteOrder.h"
 #include "util/SecureZero.h"
 
 namespace kw::security::cipher {
@@ -39,14 +39,14 @@ uint32_t TGost::G(uint32_t AKey, uint32_t AValue) { return std::rotl(T(AValue + 
 void TGost::SetKey(const uint8_t* AKey, size_t ASize) {
   uint8_t key[32] = {};
   if (ASize > 0) std::memcpy(key, AKey, std::min<size_t>(ASize, 32));
-  for (int i = 0; i < 8; ++i) FKeys[i] = LoadBE32(key + 4 * i);
+  for (int i = 0; i < 8; ++i) FKeys[i] = LoadBigEndian<uint32_t>(key + 4 * i);
   SecureZero(key, sizeof key);
 }
 
 void TGost::Crypt(const uint8_t* AIn, uint8_t* AOut, bool ADecrypt) const {
   // The block is a1 || a0; rounds 1 to 24 take K1..K8 three times, rounds 25 to 32 take
   // K8..K1 (decryption the reverse), and the last round does not exchange the halves.
-  uint32_t a1 = LoadBE32(AIn), a0 = LoadBE32(AIn + 4);
+  uint32_t a1 = LoadBigEndian<uint32_t>(AIn), a0 = LoadBigEndian<uint32_t>(AIn + 4);
   for (int round = 0; round < 32; ++round) {
     const int step = ADecrypt ? 31 - round : round;
     const uint32_t key = FKeys[step < 24 ? step % 8 : 31 - step];
@@ -58,8 +58,8 @@ void TGost::Crypt(const uint8_t* AIn, uint8_t* AOut, bool ADecrypt) const {
       a0 = next;
     }
   }
-  StoreBE32(a1, AOut);
-  StoreBE32(a0, AOut + 4);
+  StoreBigEndian<uint32_t>(AOut, a1);
+  StoreBigEndian<uint32_t>(AOut + 4, a0);
 }
 
 void TGost::EncryptBlock(const uint8_t* AIn, uint8_t* AOut) { Crypt(AIn, AOut, false); }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "security/cipher/ByteOrder.h"
+#include "util/ByteOrder.h"
 #include "util/SecureZero.h"
 
 namespace kw::security::cipher {
@@ -73,7 +73,7 @@ void TRipeMD320::Init() {
 
 void TRipeMD320::Compress(const uint8_t* ABlock) {
   uint32_t x[16];
-  for (int i = 0; i < 16; ++i) x[i] = LoadLE32(ABlock + 4 * i);
+  for (int i = 0; i < 16; ++i) x[i] = LoadLittleEndian<uint32_t>(ABlock + 4 * i);
   // a..e are the left line, ap..ep the right one.
   uint32_t a = FState[0], b = FState[1], c = FState[2], d = FState[3], e = FState[4];
   uint32_t ap = FState[5], bp = FState[6], cp = FState[7], dp = FState[8], ep = FState[9];
@@ -149,10 +149,10 @@ void TRipeMD320::Final(uint8_t (&ADigest)[DigestSize]) {
   uint8_t padding[64] = {0x80};
   const size_t padLength = (FBuffered < 56 ? 56 : 120) - FBuffered;
   uint8_t length[8];
-  for (int i = 0; i < 8; ++i) length[i] = static_cast<uint8_t>(bits >> (8 * i));
+  StoreLittleEndian(length, bits);
   Update(padding, padLength);
   Update(length, sizeof length);
-  for (int i = 0; i < 10; ++i) StoreLE32(FState[i], ADigest + 4 * i);
+  for (int i = 0; i < 10; ++i) StoreLittleEndian<uint32_t>(ADigest + 4 * i, FState[i]);
   Init();
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "security/cipher/ByteOrder.h"
+#include "util/ByteOrder.h"
 #include "util/SecureZero.h"
 
 namespace kw::security::cipher {
@@ -27,7 +27,7 @@ class TGp8 {
       if (bytes[i] == 0) bytes[i] = counter++;
     }
     std::memcpy(FCoefficients, bytes, 32);
-    for (int i = 0; i < 4; ++i) FState[i] = LoadLE32(bytes + 32 + 4 * i);
+    for (int i = 0; i < 4; ++i) FState[i] = LoadLittleEndian<uint32_t>(bytes + 32 + 4 * i);
     SecureZero(bytes, sizeof bytes);
   }
   ~TGp8() {
@@ -108,8 +108,12 @@ uint32_t TScop::NextWord() {
   return t1 + t2;
 }
 
-void TScop::EncryptBlock(const uint8_t* AIn, uint8_t* AOut) { StoreLE32(LoadLE32(AIn) + NextWord(), AOut); }
+void TScop::EncryptBlock(const uint8_t* AIn, uint8_t* AOut) {
+  StoreLittleEndian<uint32_t>(AOut, LoadLittleEndian<uint32_t>(AIn) + NextWord());
+}
 
-void TScop::DecryptBlock(const uint8_t* AIn, uint8_t* AOut) { StoreLE32(LoadLE32(AIn) - NextWord(), AOut); }
+void TScop::DecryptBlock(const uint8_t* AIn, uint8_t* AOut) {
+  StoreLittleEndian<uint32_t>(AOut, LoadLittleEndian<uint32_t>(AIn) - NextWord());
+}
 
 }  // namespace kw::security::cipher

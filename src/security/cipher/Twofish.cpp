@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "security/cipher/ByteOrder.h"
+#include "util/ByteOrder.h"
 #include "util/SecureZero.h"
 
 namespace kw::security::cipher {
@@ -113,8 +113,8 @@ void TTwofish::SetKey(const uint8_t* AKey, size_t ASize) {
 
   uint32_t even[4] = {}, odd[4] = {}, sbox[4] = {};
   for (size_t i = 0; i < words; ++i) {
-    even[i] = LoadLE32(key + 8 * i);
-    odd[i] = LoadLE32(key + 8 * i + 4);
+    even[i] = LoadLittleEndian<uint32_t>(key + 8 * i);
+    odd[i] = LoadLittleEndian<uint32_t>(key + 8 * i + 4);
     // The S-box key words come from the Reed-Solomon code, in reverse order.
     uint32_t s = 0;
     for (int row = 0; row < 4; ++row) {
@@ -149,7 +149,7 @@ uint32_t TTwofish::G(uint32_t AValue) const {
 
 void TTwofish::EncryptBlock(const uint8_t* AIn, uint8_t* AOut) {
   uint32_t r[4];
-  for (int i = 0; i < 4; ++i) r[i] = LoadLE32(AIn + 4 * i) ^ FKeys[i];
+  for (int i = 0; i < 4; ++i) r[i] = LoadLittleEndian<uint32_t>(AIn + 4 * i) ^ FKeys[i];
   for (int round = 0; round < 16; ++round) {
     const uint32_t t0 = G(r[0]);
     const uint32_t t1 = G(std::rotl(r[1], 8));
@@ -163,14 +163,14 @@ void TTwofish::EncryptBlock(const uint8_t* AIn, uint8_t* AOut) {
     r[1] = n1;
   }
   // The last exchange of halves is undone by the output whitening's order.
-  for (int i = 0; i < 4; ++i) StoreLE32(r[(i + 2) % 4] ^ FKeys[i + 4], AOut + 4 * i);
+  for (int i = 0; i < 4; ++i) StoreLittleEndian<uint32_t>(AOut + 4 * i, r[(i + 2) % 4] ^ FKeys[i + 4]);
   // The words before the output whitening would give away the whitening key.
   SecureZero(r, sizeof r);
 }
 
 void TTwofish::DecryptBlock(const uint8_t* AIn, uint8_t* AOut) {
   uint32_t r[4];
-  for (int i = 0; i < 4; ++i) r[(i + 2) % 4] = LoadLE32(AIn + 4 * i) ^ FKeys[i + 4];
+  for (int i = 0; i < 4; ++i) r[(i + 2) % 4] = LoadLittleEndian<uint32_t>(AIn + 4 * i) ^ FKeys[i + 4];
   for (int round = 15; round >= 0; --round) {
     // r holds the state after this round; recover the state before it.
     const uint32_t p0 = r[2], p1 = r[3];
@@ -185,7 +185,7 @@ void TTwofish::DecryptBlock(const uint8_t* AIn, uint8_t* AOut) {
     r[2] = p2;
     r[3] = p3;
   }
-  for (int i = 0; i < 4; ++i) StoreLE32(r[i] ^ FKeys[i], AOut + 4 * i);
+  for (int i = 0; i < 4; ++i) StoreLittleEndian<uint32_t>(AOut + 4 * i, r[i] ^ FKeys[i]);
   SecureZero(r, sizeof r);
 }
 
