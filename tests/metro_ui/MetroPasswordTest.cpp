@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "metro_ui/MessageWire.h"
 #include "metro_ui/MetroMessages.h"
@@ -97,13 +98,31 @@ TEST_F(MetroPassword, TheSettingIsABracedGuid) {
   for (size_t i : {9u, 14u, 19u, 24u}) EXPECT_EQ(password[i], u'-') << i;
 }
 
+// Code units from the hexadecimal form of their UTF-16LE bytes.
+std::u16string UnitsFromHex(std::string_view AHex) {
+  std::u16string units;
+  for (size_t i = 0; i + 4 <= AHex.size(); i += 4) {
+    const auto low = std::stoi(std::string(AHex.substr(i, 2)), nullptr, 16);
+    const auto high = std::stoi(std::string(AHex.substr(i + 2, 2)), nullptr, 16);
+    units.push_back(static_cast<char16_t>(low | high << 8));
+  }
+  return units;
+}
+
 TEST_F(MetroPassword, TheDefaultSettingEnciphersAsTheMainProcessDeciphers) {
   if (MetroCipherPassword() != u"{BD2935A4-E02A-4D8F-95EF-8C6FE48BB691}") GTEST_SKIP() << "another setting";
-  // Built by tests/security/cipher/cts_vectors.py from openssl AES-256 block encryptions;
+  // Built by tests/security/cipher/cts_vectors.py from openssl AES-256 block encryptions:
   // the key is the first 32 bytes of RIPEMD-320 over the UTF-16LE bytes of the setting,
-  // KEY_PLACEHOLDER; the data are the UTF-16LE bytes of "Master password 1".
-  const std::u16string enciphered = EncodeMetroPassword(u"Master password 1");
-  EXPECT_EQ(enciphered.size(), 17u);
+  // 7e1c0dc6...51fe21c4; the data are the UTF-16LE bytes of the text.
+  const std::u16string enciphered =
+      UnitsFromHex("843ffde2d702a8317d29d1bea56ff5d2576af05638b3ef9f0caacd7a73395db026a3");
+  EXPECT_EQ(EncodeMetroPassword(u"Master password 1"), enciphered);
+  EXPECT_EQ(DecodeMetroPassword(enciphered), u"Master password 1");
+  TkwmMetroUnlockMessage message;
+  message.SetPassword(u"Master password 1");
+  EXPECT_EQ(
+      dynamic_cast<transport::TtsStringProperty&>(*message.Properties().GetProperty(u"Password")).Value(),
+      enciphered);
 }
 
 TEST_F(MetroPassword, TheUnlockPasswordDiffersOnTheWireAndReadsBackAsTyped) {
@@ -116,7 +135,6 @@ TEST_F(MetroPassword, TheUnlockPasswordDiffersOnTheWireAndReadsBackAsTyped) {
         dynamic_cast<transport::TtsStringProperty&>(*message.Properties().GetProperty(u"Password"));
     EXPECT_NE(raw.Value(), text);
     EXPECT_EQ(raw.Value().size(), text.size());
-    EXPECT_EQ(raw.Value(), EncodeMetroPassword(text));
     EXPECT_EQ(message.Password(), text);
     const auto received = test::ReceivedAs(message);
     ASSERT_NE(received, nullptr);
