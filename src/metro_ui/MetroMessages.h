@@ -231,8 +231,10 @@ class TkwmFill final : public TkwmMetroInvokedEvent {
   transport::TtsBooleanProperty* FAutoSubmit;
 };
 
-// Registers the eight classes that travel with the transport's message registry, in the
-// order the program's start-up has always used. Registering again changes nothing.
+// Registers the eight classes that travel with the transport's message registry, as the
+// program's start-up does, in this order: TkwmTryToFillAccountInfo, TkwmMetroInvokedEvent,
+// TkwmChooseLogin, TkwmMetroFormLostFocusNotifyEvent, TkwmFill, TkwmAddMetroAccount,
+// TkwmMetroUnlockRequestMessage, TkwmMetroUnlockMessage. Registering again changes nothing.
 void RegisterMetroMessages();
 
 }  // namespace kw::metro_ui

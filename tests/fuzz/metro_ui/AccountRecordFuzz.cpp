@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   if (clone->LoginsCount() != account.LoginsCount()) __builtin_trap();
   for (int32_t i = 0; i < account.LoginsCount(); ++i) {
     const TMetroLogin* found = nullptr;
-    if (!account.FindLogin(account.Logins(i).ID(), found) || found->ID() != account.Logins(i).ID()) __builtin_trap();
+    if (!account.FindLogin(account.Logins(i).ID(), found) || found->ID() != account.Logins(i).ID())
+      __builtin_trap();
   }
   return 0;
 }

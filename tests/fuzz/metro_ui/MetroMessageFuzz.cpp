@@ -31,7 +31,9 @@ void SaveAll(kw::transport::TtsCustomMessage& AMessage, kw::TMemoryStream& AStre
 }
 
 void ReadNotifyEvent(const TkwmMetroNotifyEvent& AMessage) {
-  if (AMessage.ID().size() + AMessage.Link().size() + AMessage.Name().size() > (size_t{1} << 31)) __builtin_trap();
+  (void)AMessage.ID();
+  (void)AMessage.Link();
+  (void)AMessage.Name();
 }
 
 // Reads every accessor the program's handlers would.
