@@ -13,7 +13,7 @@ namespace {
 // the old one goes, as AValue may be part of it.
 void ReplaceSecret(std::u16string& ATarget, std::u16string_view AValue) {
   std::u16string value(AValue);
-  const TClearOnExit clearValue(value);
+  const auto clearValue = ClearOnExit(value);
   SecureClear(ATarget);
   ATarget = value;
 }
@@ -36,7 +36,7 @@ void TMetroLogin::LoadFromStream(TStream& AStream) {
   FID = stream.ReadWideString();
   FLogin = stream.ReadWideString();
   std::u16string password = stream.ReadWideString();
-  const TClearOnExit clearPassword(password);
+  const auto clearPassword = ClearOnExit(password);
   ReplaceSecret(FPassword, password);
 }
 

@@ -42,7 +42,7 @@ std::u16string TkwmMetroUnlockMessage::Password() const { return DecodeMetroPass
 
 void TkwmMetroUnlockMessage::SetPassword(std::u16string_view AValue) {
   std::u16string enciphered = EncodeMetroPassword(AValue);
-  const TClearOnExit clearEnciphered(enciphered);
+  const auto clearEnciphered = ClearOnExit(enciphered);
   FPassword->SetValue(enciphered);
 }
 
