@@ -6,6 +6,7 @@
 
 #include "properties/ExtendedFloat.h"
 #include "util/BinaryStream.h"
+#include "util/ByteOrder.h"
 #include "util/Exceptions.h"
 #include "util/ScopeExit.h"
 #include "util/SecureZero.h"
@@ -55,9 +56,7 @@ void TkwStreamStorage::ReadStringTo(std::u16string& AValue) {
   if (length > Remaining() / 2) throw EReadError();
   AValue.resize(static_cast<size_t>(length));
   FStream->ReadBuffer(AValue.data(), int64_t{length} * 2);
-  if constexpr (std::endian::native != std::endian::little) {
-    for (auto& unit : AValue) unit = static_cast<char16_t>((unit >> 8) | (unit << 8));
-  }
+  LittleEndianUnitsToHost(AValue);
 }
 
 bool TkwStreamStorage::ReadStringOr(std::u16string_view ADefault, std::u16string& AValue) {

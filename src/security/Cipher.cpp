@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "security/SecurityProviders.h"
+#include "util/ByteOrder.h"
 #include "util/SecureZero.h"
 #include "util/TextConversion.h"
 
@@ -21,11 +22,7 @@ int32_t ByteCount(size_t AUnits, size_t AUnitSize) {
 
 void WriteUtf16LE(std::u16string_view AText, ThSecuredMemoryStream& AStream) {
   AStream.SetSize(ByteCount(AText.size(), 2));
-  uint8_t* bytes = AStream.Memory();
-  for (size_t i = 0; i < AText.size(); ++i) {
-    bytes[2 * i] = static_cast<uint8_t>(AText[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<uint8_t>(AText[i] >> 8);
-  }
+  StoreUtf16LittleEndian(AStream.Memory(), AText);
 }
 
 // An odd last byte becomes a code unit of its own, its high byte zero.

@@ -2,6 +2,7 @@
 
 #include "security/cipher/RipeMD320.h"
 #include "util/BinaryStream.h"
+#include "util/ByteOrder.h"
 #include "util/SecureZero.h"
 #include "util/TextConversion.h"
 
@@ -68,8 +69,8 @@ void TkwCpxCipherKey::DeriveKey(std::u16string_view APassword, uint32_t ACipherK
     uint8_t bytes[64];
     size_t filled = 0;
     for (const char16_t c : APassword) {
-      bytes[filled++] = static_cast<uint8_t>(c & 0xFF);
-      bytes[filled++] = static_cast<uint8_t>(c >> 8);
+      StoreLittleEndian(bytes + filled, c);
+      filled += 2;
       if (filled == sizeof bytes) {
         hash.Update(bytes, filled);
         filled = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "security/SecurityProviders.h"
+#include "util/ByteOrder.h"
 #include "util/SecureZero.h"
 #include "util/SecuredMemoryStream.h"
 
@@ -32,10 +33,7 @@ std::string TkwCustomHash::CalcStringHashW(std::u16string_view AStr) {
   // The text may be a password: its byte copy is wiped when released.
   ThSecuredMemoryStream bytes;
   bytes.SetSize(static_cast<int64_t>(2 * AStr.size()));
-  for (size_t i = 0; i < AStr.size(); ++i) {
-    bytes.Memory()[2 * i] = static_cast<uint8_t>(AStr[i] & 0xFF);
-    bytes.Memory()[2 * i + 1] = static_cast<uint8_t>(AStr[i] >> 8);
-  }
+  StoreUtf16LittleEndian(bytes.Memory(), AStr);
   return CalcBuffer(bytes.Memory(), static_cast<int32_t>(bytes.GetSize()));
 }
 

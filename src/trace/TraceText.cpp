@@ -4,6 +4,7 @@
 #include <random>
 
 #include "trace/TraceArgs.h"
+#include "util/ByteOrder.h"
 #include "util/TextConversion.h"
 #include "util/FileLocations.h"
 #include "util/TextFormat.h"
@@ -170,10 +171,7 @@ std::u16string NewActivityID() {
   }
   text += u'}';
   uint8_t bytes[76];
-  for (size_t i = 0; i < text.size(); ++i) {
-    bytes[2 * i] = static_cast<uint8_t>(text[i]);
-    bytes[2 * i + 1] = static_cast<uint8_t>(text[i] >> 8);
-  }
+  StoreUtf16LittleEndian(bytes, text);
   return IntToStr(Crc32(bytes, text.size() * 2));
 }
 

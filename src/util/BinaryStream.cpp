@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "util/ByteOrder.h"
 #include "util/Exceptions.h"
 #include "util/SecureZero.h"
 #include "util/SecuredMemoryStream.h"
@@ -45,9 +46,7 @@ std::u16string ThStream::ReadWideString() {
   std::u16string value(length, u'\0');
   if (length > 0) {
     Read(value.data(), length * 2);
-    if constexpr (std::endian::native != std::endian::little) {
-      for (auto& unit : value) unit = static_cast<char16_t>((unit >> 8) | (unit << 8));
-    }
+    LittleEndianUnitsToHost(value);
   }
   return value;
 }

@@ -4,6 +4,8 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 // Loads and stores of fixed-size values in a fixed byte order at any address, aligned or
@@ -65,6 +67,27 @@ template <TByteOrderValue T>
 constexpr void StoreBigEndian(uint8_t* AAt, T AValue) noexcept {
   const auto bits = byte_order::ToBits(AValue);
   for (size_t i = 0; i < sizeof(T); ++i) AAt[i] = static_cast<uint8_t>(bits >> (8 * (sizeof(T) - 1 - i)));
+}
+
+}  // namespace kw
+
+namespace kw {
+
+// AText's code units as little-endian byte pairs, 2 * AText.size() bytes at AAt: how the
+// wire formats, hashes and ciphers see UTF-16 text.
+inline void StoreUtf16LittleEndian(uint8_t* AAt, std::u16string_view AText) noexcept {
+  for (const char16_t unit : AText) {
+    StoreLittleEndian(AAt, unit);
+    AAt += 2;
+  }
+}
+
+// Code units that were read as little-endian byte pairs straight into AText, put into the
+// host's order (nothing to do on a little-endian host).
+inline void LittleEndianUnitsToHost(std::u16string& AText) noexcept {
+  if constexpr (std::endian::native != std::endian::little) {
+    for (char16_t& unit : AText) unit = LoadLittleEndian<char16_t>(reinterpret_cast<const uint8_t*>(&unit));
+  }
 }
 
 }  // namespace kw

@@ -42,5 +42,11 @@ TEST(ByteOrder, FloatingPointValuesTravelAsTheirIeeeBits) {
   EXPECT_EQ(bytes[0], 0xC0);
 }
 
+TEST(ByteOrder, Utf16TextIsStoredAsLittleEndianPairs) {
+  uint8_t bytes[6] = {};
+  StoreUtf16LittleEndian(bytes, u"A\u20AC\xD800");  // a lone surrogate travels like any unit
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 6), (std::vector<uint8_t>{0x41, 0, 0xAC, 0x20, 0x00, 0xD8}));
+}
+
 }  // namespace
 }  // namespace kw

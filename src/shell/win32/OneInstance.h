@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "util/MethodEvent.h"
 #include "util/win32/UniqueHandle.h"
 
 namespace kw::shell {
@@ -31,7 +31,7 @@ std::u16string OneInstanceBlockName(std::u16string_view AExecutablePath, std::u1
 // Used on one thread, the one whose message loop serves the window.
 class ThOneInstance {
  public:
-  using TNotifyEvent = std::function<void(ThOneInstance& ASender)>;
+  using TNotifyEvent = TMethodEvent<ThOneInstance&>;
 
   explicit ThOneInstance(std::u16string AInstanceSuffix = {});
   // Gives the block up when this is the first instance.
@@ -55,8 +55,8 @@ class ThOneInstance {
 
   // Called instead of the default handling: OnActivate instead of bringing the
   // application forward, OnHalt instead of ending the thread's message loop.
-  void SetOnActivate(TNotifyEvent AEvent) { FOnActivate = std::move(AEvent); }
-  void SetOnHalt(TNotifyEvent AEvent) { FOnHalt = std::move(AEvent); }
+  void SetOnActivate(TNotifyEvent AEvent) { FOnActivate = AEvent; }
+  void SetOnHalt(TNotifyEvent AEvent) { FOnHalt = AEvent; }
   // The window the default activation brings forward; without one it does nothing, as a
   // program that shows no window has nothing to bring forward.
   void SetApplicationWindow(HWND AWindow) { FApplicationWindow = AWindow; }

@@ -63,21 +63,27 @@ bool WaitForStartEvent(const std::u16string& AName) {
   return unique_event::Open(AName, SYNCHRONIZE).Wait(kHelperDeadlineMs);
 }
 
+// What the guard's events did, for the exit code.
+struct THandlers {
+  uint32_t Activations = 0;
+  bool Halted = false;
+
+  void ehActivate(ThOneInstance&) { ++Activations; }
+  void ehHalt(ThOneInstance&) {
+    Halted = true;
+    ::PostQuitMessage(0);
+  }
+};
+
 uint32_t Run(const TOptions& AOptions) {
   unique_hwnd appWindow;
   if (AOptions.AppWindow) appWindow = CreateMinimisedAppWindow();
   if (!AOptions.StartEvent.empty() && !WaitForStartEvent(AOptions.StartEvent)) return kFailed;
 
   ThOneInstance guard(AOptions.Suffix);
-  uint32_t activations = 0;
-  bool halted = false;
-  if (AOptions.OnActivate) guard.SetOnActivate([&](ThOneInstance&) { ++activations; });
-  if (AOptions.OnHalt) {
-    guard.SetOnHalt([&](ThOneInstance&) {
-      halted = true;
-      ::PostQuitMessage(0);
-    });
-  }
+  THandlers handlers;
+  if (AOptions.OnActivate) guard.SetOnActivate(ThOneInstance::TNotifyEvent::Bind<&THandlers::ehActivate>(&handlers));
+  if (AOptions.OnHalt) guard.SetOnHalt(ThOneInstance::TNotifyEvent::Bind<&THandlers::ehHalt>(&handlers));
   guard.SetApplicationWindow(appWindow.Get());
 
   bool activated = false;
@@ -88,7 +94,7 @@ uint32_t Run(const TOptions& AOptions) {
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
-  return kFirstEnded + 10 * activations + (halted ? 1 : 0);
+  return kFirstEnded + 10 * handlers.Activations + (handlers.Halted ? 1 : 0);
 }
 
 }  // namespace

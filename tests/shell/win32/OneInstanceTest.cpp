@@ -55,12 +55,17 @@ class OneInstance : public testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(FBlock.IsOpen());
-    FFirst.SetOnActivate([this](ThOneInstance& ASender) {
-      EXPECT_EQ(&ASender, &FFirst);
-      ++FActivations;
-    });
-    FFirst.SetOnHalt([this](ThOneInstance&) { ++FHalts; });
+    FFirst.SetOnActivate(ThOneInstance::TNotifyEvent::Bind<&OneInstance::ehActivate>(this));
+    FFirst.SetOnHalt(ThOneInstance::TNotifyEvent::Bind<&OneInstance::ehHalt>(this));
   }
+
+ public:
+  void ehActivate(ThOneInstance& ASender) {
+    EXPECT_EQ(&ASender, &FFirst);
+    ++FActivations;
+  }
+  void ehHalt(ThOneInstance&) { ++FHalts; }
+  void ehFailingActivate(ThOneInstance&) { throw std::runtime_error("handler failed"); }
 };
 
 bool IsStaticWindow(HWND AWindow) {
@@ -100,7 +105,7 @@ TEST_F(OneInstance, ALaterInstanceActivatesTheFirstAndHaltsIt) {
 }
 
 TEST_F(OneInstance, HaltWithoutOnHaltEndsTheMessageLoop) {
-  FFirst.SetOnHalt(nullptr);
+  FFirst.SetOnHalt({});
   ASSERT_FALSE(FFirst.Execute());
   ThOneInstance(FSuffix).Halt();
   MSG message;
@@ -179,7 +184,7 @@ TEST_F(OneInstance, AnInstanceThatEndsClearsOnlyItsOwnClaim) {
 }
 
 TEST_F(OneInstance, AFailingEventHandlerStillAcknowledgesTheActivation) {
-  FFirst.SetOnActivate([](ThOneInstance&) { throw std::runtime_error("handler failed"); });
+  FFirst.SetOnActivate(ThOneInstance::TNotifyEvent::Bind<&OneInstance::ehFailingActivate>(this));
   ASSERT_FALSE(FFirst.Execute());
   bool activated = false;
   EXPECT_TRUE(ThOneInstance(FSuffix).Execute(activated));
