@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${KW_FUZZ_SECONDS:-20}
-targets=(binary_stream transport_properties stream_storage cipher_key command_line)
+# One target per seed folder: fuzz_<folder> is built from tests/fuzz/CMakeLists.txt.
+mapfile -t targets < <(ls tests/fuzz/corpus)
 build=build/fuzz
 bin=$build/tests/fuzz
 

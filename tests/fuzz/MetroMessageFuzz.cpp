@@ -44,12 +44,18 @@ void ReadAccessors(kw::transport::TtsCustomMessage& AMessage) {
     const TMetroApplyPasswordResult result = m->ApplyPasswordResult();
     if (result > aprFatalError) __builtin_trap();
     (void)m->ErrorString();
-  } else if (auto* m = dynamic_cast<TkwmMetroUnlockRequestMessage*>(&AMessage)) {
+    return;
+  }
+  if (auto* m = dynamic_cast<TkwmMetroUnlockRequestMessage*>(&AMessage)) {
     (void)m->ShowDialog();
-  } else if (auto* m = dynamic_cast<TkwmMetroFormLostFocusNotifyEvent*>(&AMessage)) {
+    return;
+  }
+  if (auto* m = dynamic_cast<TkwmMetroFormLostFocusNotifyEvent*>(&AMessage)) {
     (void)m->OldAuthFormID();
     (void)m->NewAuthFormID();
-  } else if (auto* m = dynamic_cast<TkwmChooseLogin*>(&AMessage)) {
+    return;
+  }
+  if (auto* m = dynamic_cast<TkwmChooseLogin*>(&AMessage)) {
     ReadNotifyEvent(*m);
     (void)m->ControlRect();
     (void)m->LoginID();
@@ -69,20 +75,28 @@ void ReadAccessors(kw::transport::TtsCustomMessage& AMessage) {
       }
       if (!again) __builtin_trap();
     }
-  } else if (auto* m = dynamic_cast<TkwmTryToFillAccountInfo*>(&AMessage)) {
+    return;
+  }
+  if (auto* m = dynamic_cast<TkwmTryToFillAccountInfo*>(&AMessage)) {
     ReadNotifyEvent(*m);
     (void)m->ControlRect();
     (void)m->ShowChooseLoginDialogOnly();
-  } else if (auto* m = dynamic_cast<TkwmAddMetroAccount*>(&AMessage)) {
+    return;
+  }
+  if (auto* m = dynamic_cast<TkwmAddMetroAccount*>(&AMessage)) {
     ReadNotifyEvent(*m);
     const auto mode = m->AddMetroAccountMode();
     if (mode && *mode > amChangePassword) __builtin_trap();
     if (m->AddMetroAccountResult() > arAccessDenied) __builtin_trap();
     (void)m->AddMetroAccountErrorString();
-  } else if (auto* m = dynamic_cast<TkwmFill*>(&AMessage)) {
+    return;
+  }
+  if (auto* m = dynamic_cast<TkwmFill*>(&AMessage)) {
     ReadNotifyEvent(*m);
     (void)m->AutoSubmit();
-  } else if (auto* m = dynamic_cast<TkwmMetroNotifyEvent*>(&AMessage)) {
+    return;
+  }
+  if (auto* m = dynamic_cast<TkwmMetroNotifyEvent*>(&AMessage)) {
     ReadNotifyEvent(*m);
   }
 }
