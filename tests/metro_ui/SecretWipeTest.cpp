@@ -1,58 +1,48 @@
 // Passwords held by records and messages are overwritten before their memory goes back.
-// This program replaces the global allocation functions to look into every block that is
-// released while a case runs.
+// The program looks into every block that is released while a case runs, through the test
+// allocation hooks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "metro_ui/AccountRecords.h"
 #include "metro_ui/MetroMessages.h"
 #include "security/CpxProvider.h"
+#include "support/AllocationHooks.h"
 #include "util/Exceptions.h"
 #include "util/SecureZero.h"
 #include "util/SecuredMemoryStream.h"
 
 namespace {
 
-// Each block carries its size in front of it, so that unsized deletes can be searched too.
-constexpr size_t HeaderSize = alignof(std::max_align_t);
-
 // What the released blocks are searched for while a case runs, and how often it was found.
 const uint8_t* Needle = nullptr;
 size_t NeedleSize = 0;
 int Found = 0;
 
-void* Allocate(std::size_t ASize) {
-  auto* block = static_cast<uint8_t*>(std::malloc(ASize + HeaderSize));
-  if (!block) throw std::bad_alloc();
-  std::memcpy(block, &ASize, sizeof(ASize));
-  return block + HeaderSize;
+void Search(const uint8_t* ABlock, size_t ASize) {
+  if (std::search(ABlock, ABlock + ASize, Needle, Needle + NeedleSize) != ABlock + ASize) ++Found;
 }
 
-void Release(void* APointer) noexcept {
-  if (!APointer) return;
-  uint8_t* block = static_cast<uint8_t*>(APointer) - HeaderSize;
-  std::size_t size = 0;
-  std::memcpy(&size, block, sizeof(size));
-  const auto* bytes = static_cast<const uint8_t*>(APointer);
-  if (Needle && std::search(bytes, bytes + size, Needle, Needle + NeedleSize) != bytes + size) ++Found;
-  std::free(block);
-}
+// Searches every block released until it goes for the first ASize bytes at ANeedle.
+class TSearch {
+ public:
+  TSearch(const void* ANeedle, size_t ASize) {
+    Found = 0;
+    Needle = static_cast<const uint8_t*>(ANeedle);
+    NeedleSize = ASize;
+    kw::test::SetReleaseObserver(&Search);
+  }
+  ~TSearch() { kw::test::SetReleaseObserver(nullptr); }
+  TSearch(const TSearch&) = delete;
+  TSearch& operator=(const TSearch&) = delete;
+};
 
 }  // namespace
-
-void* operator new(std::size_t ASize) { return Allocate(ASize); }
-void* operator new[](std::size_t ASize) { return Allocate(ASize); }
-void operator delete(void* APointer) noexcept { Release(APointer); }
-void operator delete[](void* APointer) noexcept { Release(APointer); }
-void operator delete(void* APointer, std::size_t) noexcept { Release(APointer); }
-void operator delete[](void* APointer, std::size_t) noexcept { Release(APointer); }
 
 namespace kw::metro_ui {
 namespace {
@@ -163,21 +153,19 @@ TEST(SecretWipe, NoReleasedBlockHoldsAPassword) {
   const auto* secretBytes = reinterpret_cast<const uint8_t*>(Secret.data());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Found = 0;
-    Needle = secretBytes;
-    NeedleSize = 12;
-    c.run();
-    Needle = nullptr;
+    {
+      const TSearch search(secretBytes, 12);
+      c.run();
+    }
     EXPECT_EQ(Found, 0);
   }
 }
 
 TEST(SecretWipe, TheSearchFindsAPasswordLeftInAReleasedBlock) {
-  Found = 0;
-  Needle = reinterpret_cast<const uint8_t*>(Secret.data());
-  NeedleSize = 12;
-  { const std::u16string copy = Secret; }
-  Needle = nullptr;
+  {
+    const TSearch search(Secret.data(), 12);
+    const std::u16string copy = Secret;
+  }
   EXPECT_EQ(Found, 1);
 }
 

@@ -1,30 +1,15 @@
 // A call on a disabled source, and a call that every listener refuses before the trace
-// object is built, allocate nothing. This program replaces the global allocation functions
-// to count the allocations of the calling thread.
+// object is built, allocate nothing. The program counts the allocations of the calling
+// thread through the test allocation hooks.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 
+#include "support/AllocationHooks.h"
 #include "trace/MemoryListener.h"
 #include "trace/MetroTraceFilter.h"
 #include "trace/TraceCall.h"
 #include "trace/TraceConfiguration.h"
 #include "trace/TraceSystem.h"
-
-namespace {
-
-thread_local long Allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t ASize) {
-  ++Allocations;
-  if (void* p = std::malloc(ASize ? ASize : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* APointer) noexcept { std::free(APointer); }
-void operator delete(void* APointer, std::size_t) noexcept { std::free(APointer); }
 
 namespace kw::trace {
 namespace {
@@ -45,16 +30,16 @@ TEST(TraceAllocation, ACallOnADisabledSourceAllocatesNothing) {
   const std::u16string link = u"https://login.example.com/a/rather/long/address/that/is/no/short/string";
   system.TraceSource(u"KEYWARD_LOG");  // the source exists from here on
 
-  const long before = Allocations;
+  const long before = kw::test::ThreadAllocations();
   for (int i = 0; i < 100; ++i) {
     system.TraceSource(u"KEYWARD_LOG").Trace(etInfo, 911, u"FormID: %1, Link: [%2]", {i, link});
   }
-  EXPECT_EQ(Allocations - before, 0);
+  EXPECT_EQ(kw::test::ThreadAllocations() - before, 0);
 
   // The counter counts: an enabled call allocates.
   configuration->GetItem(itTraceSource, u"KEYWARD_LOG").SetEnabled(true);
   system.TraceSource(u"KEYWARD_LOG").Trace(etInfo, 911, u"FormID: %1, Link: [%2]", {1, link});
-  EXPECT_GT(Allocations - before, 0);
+  EXPECT_GT(kw::test::ThreadAllocations() - before, 0);
   system.SetConfiguration(nullptr);
 }
 
@@ -72,13 +57,13 @@ TEST(TraceAllocation, ACallSiteOnADisabledSourceAllocatesNothing) {
   TraceSystem().SetConfiguration(configuration.get());
   TraceAtCallSites(0);  // each call site has its source from here on
 
-  const long before = Allocations;
+  const long before = kw::test::ThreadAllocations();
   for (int i = 0; i < 100; ++i) TraceAtCallSites(i);
-  EXPECT_EQ(Allocations - before, 0);
+  EXPECT_EQ(kw::test::ThreadAllocations() - before, 0);
 
   configuration->GetItem(itTraceSource, ProgramSourceName).SetEnabled(true);
   TraceAtCallSites(1);
-  EXPECT_GT(Allocations - before, 0);
+  EXPECT_GT(kw::test::ThreadAllocations() - before, 0);
   TraceSystem().SetConfiguration(nullptr);
 }
 
@@ -100,13 +85,13 @@ TEST(TraceAllocation, ACallThatEveryListenerRefusesAllocatesNothing) {
   };
   trace(10010, 0);
 
-  const long before = Allocations;
+  const long before = kw::test::ThreadAllocations();
   for (int i = 0; i < 100; ++i) trace(10010, i);
-  EXPECT_EQ(Allocations - before, 0);
+  EXPECT_EQ(kw::test::ThreadAllocations() - before, 0);
 
   // The counter counts: an event the filter lets through is built.
   trace(TtsMetroTraceFilter::MetroEventID, 1);
-  EXPECT_GT(Allocations - before, 0);
+  EXPECT_GT(kw::test::ThreadAllocations() - before, 0);
   EXPECT_NE(log.ExportToText().find(u"Info (911) Send: TkwmFill, Result: 1"), std::u16string::npos);
 }
 

@@ -1,59 +1,35 @@
 // Texts that pass through the UTF-8 string helpers may be passwords: no copy made on the way
-// may be released with the text still in it. This program replaces the global allocation
-// functions to look into every block as it is freed.
+// may be released with the text still in it. The program looks into every block as it
+// is freed, through the test allocation hooks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "support/AllocationHooks.h"
 #include "util/BinaryStream.h"
 #include "util/SecuredMemoryStream.h"
 
 namespace {
 
-// Every block carries its size in front of it, so that unsized deletes can look into it.
-constexpr std::size_t Header = 16;
-
-thread_local bool Watching = false;
-thread_local int TextsReleased = 0;
+int TextsReleased = 0;
 
 // The marker every test text begins with, as UTF-8 and as UTF-16LE bytes.
 constexpr std::string_view MarkerUtf8 = "Zq7#";
 constexpr char MarkerUtf16[] = {'Z', 0, 'q', 0, '7', 0, '#', 0};
 
-void* Allocate(std::size_t ASize) {
-  auto* block = static_cast<char*>(std::malloc(ASize + Header));
-  if (!block) throw std::bad_alloc();
-  *reinterpret_cast<std::size_t*>(block) = ASize;
-  return block + Header;
-}
-
-void Release(void* APointer) noexcept {
-  if (!APointer) return;
-  char* block = static_cast<char*>(APointer) - Header;
-  if (Watching) {
-    const std::size_t size = *reinterpret_cast<std::size_t*>(block);
-    const char* begin = static_cast<const char*>(APointer);
-    const char* end = begin + size;
-    if (std::search(begin, end, MarkerUtf8.begin(), MarkerUtf8.end()) != end ||
-        std::search(begin, end, std::begin(MarkerUtf16), std::end(MarkerUtf16)) != end) {
-      ++TextsReleased;
-    }
+void CountTexts(const uint8_t* ABlock, size_t ASize) {
+  const auto* begin = reinterpret_cast<const char*>(ABlock);
+  const char* end = begin + ASize;
+  if (std::search(begin, end, MarkerUtf8.begin(), MarkerUtf8.end()) != end ||
+      std::search(begin, end, std::begin(MarkerUtf16), std::end(MarkerUtf16)) != end) {
+    ++TextsReleased;
   }
-  std::free(block);
 }
 
 }  // namespace
-
-void* operator new(std::size_t ASize) { return Allocate(ASize); }
-void* operator new[](std::size_t ASize) { return Allocate(ASize); }
-void operator delete(void* APointer) noexcept { Release(APointer); }
-void operator delete[](void* APointer) noexcept { Release(APointer); }
-void operator delete(void* APointer, std::size_t) noexcept { Release(APointer); }
-void operator delete[](void* APointer, std::size_t) noexcept { Release(APointer); }
 
 namespace kw {
 namespace {
@@ -63,9 +39,9 @@ class TReleaseWatch {
  public:
   TReleaseWatch() {
     TextsReleased = 0;
-    Watching = true;
+    kw::test::SetReleaseObserver(&CountTexts);
   }
-  ~TReleaseWatch() { Watching = false; }
+  ~TReleaseWatch() { kw::test::SetReleaseObserver(nullptr); }
   int Released() const { return TextsReleased; }
 };
 
