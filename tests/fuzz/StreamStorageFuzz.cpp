@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "fuzz/EventShape.h"
+#include "properties/EventShape.h"
 #include "fuzz/FuzzSupport.h"
 #include "properties/Properties.h"
 #include "properties/StreamStorage.h"
@@ -23,7 +23,7 @@ std::vector<uint8_t> Saved(properties::TkwProperties& AList) {
 
 // A new event-shaped tree with the saved bytes read into it.
 std::unique_ptr<properties::TkwProperties> Loaded(const std::vector<uint8_t>& ABytes) {
-  auto event = MakeEvent();
+  auto event = properties::test::MakeEvent();
   TInput input(ABytes.data(), ABytes.size());
   properties::TkwStreamStorage storage(input.Stream());
   event->LoadFromStorage(&storage);
@@ -36,7 +36,7 @@ std::unique_ptr<properties::TkwProperties> Loaded(const std::vector<uint8_t>& AB
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   using namespace kw::fuzz;
   TInput input(AData, ASize);
-  const auto event = MakeEvent();
+  const auto event = kw::properties::test::MakeEvent();
   try {
     kw::properties::TkwStreamStorage storage(input.Stream());
     event->LoadFromStorage(&storage);
