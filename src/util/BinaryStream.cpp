@@ -30,7 +30,10 @@ int32_t ThStream::ReadLength(int64_t AUnitSize) {
 std::string ThStream::ReadString() {
   const int32_t length = ReadLength(1);
   std::string value(length, '\0');
+  // A stream that delivers less than it claimed leaves part of the text: wiped, not just freed.
+  auto wipe = ClearOnExit(value);
   if (length > 0) Read(value.data(), length);
+  wipe.Release();
   return value;
 }
 
@@ -44,10 +47,12 @@ void ThStream::WriteString(std::string_view AValue) {
 std::u16string ThStream::ReadWideString() {
   const int32_t length = ReadLength(2);
   std::u16string value(length, u'\0');
+  auto wipe = ClearOnExit(value);
   if (length > 0) {
     Read(value.data(), length * 2);
     LittleEndianUnitsToHost(value);
   }
+  wipe.Release();
   return value;
 }
 

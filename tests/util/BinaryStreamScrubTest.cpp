@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
 
 #include "support/AllocationHooks.h"
+#include "support/TestStreams.h"
 #include "util/BinaryStream.h"
+#include "util/Exceptions.h"
 #include "util/SecuredMemoryStream.h"
 
 namespace {
@@ -99,6 +103,38 @@ TEST(StreamScrub, BytesThatAreNotUtf8LeaveNoCopyEither) {
       EXPECT_EQ(watch.Released(), 0);
     }
     EXPECT_EQ(value, u"");
+  }
+}
+
+TEST(StreamScrub, AShortReadLeavesNoPartOfTheTextBehind) {
+  // The stream holds the whole value but hands over only part of it when asked.
+  const std::string narrow = "Zq7# a narrow text long enough for the heap";
+  const std::u16string wide = u"Zq7# a wide text long enough for the heap";
+  struct Case {
+    const char* name;
+    std::function<void(ThStream&)> write;
+    std::function<void(ThStream&)> read;
+  };
+  const Case cases[] = {
+      {"ReadString", [&](ThStream& AStream) { AStream.WriteString(narrow); },
+       [](ThStream& AStream) { (void)AStream.ReadString(); }},
+      {"ReadWideString", [&](ThStream& AStream) { AStream.WriteWideString(wide); },
+       [](ThStream& AStream) { (void)AStream.ReadWideString(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TFailingStream wire(4 + 24);  // the length, then 24 bytes of the text
+    {
+      ThSecuredMemoryStream whole;
+      ThStream writer(whole);
+      c.write(writer);
+      wire.SetSize(whole.GetSize());
+      std::memcpy(wire.Memory(), whole.Memory(), static_cast<size_t>(whole.GetSize()));
+    }
+    ThStream reader(wire);
+    TReleaseWatch watch;
+    EXPECT_THROW(c.read(reader), EReadError);
+    EXPECT_EQ(watch.Released(), 0);
   }
 }
 
