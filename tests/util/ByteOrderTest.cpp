@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace kw {
@@ -43,9 +44,10 @@ TEST(ByteOrder, FloatingPointValuesTravelAsTheirIeeeBits) {
 }
 
 TEST(ByteOrder, Utf16TextIsStoredAsLittleEndianPairs) {
-  uint8_t bytes[6] = {};
-  StoreUtf16LittleEndian(bytes, u"A\u20AC\xD800");  // a lone surrogate travels like any unit
-  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 6), (std::vector<uint8_t>{0x41, 0, 0xAC, 0x20, 0x00, 0xD8}));
+  const std::u16string_view text = u"A\u20AC\xD800";  // a lone surrogate travels like any unit
+  std::vector<uint8_t> bytes(2 * text.size());
+  StoreUtf16LittleEndian(bytes.data(), text);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x41, 0, 0xAC, 0x20, 0x00, 0xD8}));
 }
 
 }  // namespace
