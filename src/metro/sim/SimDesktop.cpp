@@ -40,6 +40,8 @@ TSimDesktop::~TSimDesktop() {
 void TSimDesktop::SetRoot(const TSimElementSpec& ASpec) {
   std::lock_guard guard(FState->Lock);
   if (FState->Root) FState->Remove(FState->Root);
+  // A new desktop numbers its elements from 1, so that scenarios know their runtime identifiers.
+  if (FState->Nodes.empty()) FState->NextSerial = 1;
   FState->Insert(0, ASpec);
 }
 
@@ -148,6 +150,14 @@ void TSimDesktop::WaitForEvents() { FState->Events.WaitIdle(); }
 bool TSimDesktop::Exists(std::string_view AKey) {
   std::lock_guard guard(FState->Lock);
   return FState->FindKey(AKey) != 0;
+}
+
+std::string TSimDesktop::KeyOf(const TElement& AElement) {
+  auto* element = dynamic_cast<const TSimElement*>(AElement.get());
+  if (!element || element->State() != FState) return {};
+  std::lock_guard guard(FState->Lock);
+  const TSimNode* node = FState->Find(element->Node());
+  return node ? node->Spec.Key : std::string();
 }
 
 std::u16string TSimDesktop::Value(std::string_view AKey) {

@@ -123,6 +123,9 @@ class TSimDesktop {
   void WaitForEvents();
 
   bool Exists(std::string_view AKey);
+  // The key of the element AElement stands for; empty for one without a key or of another
+  // backend.
+  std::string KeyOf(const TElement& AElement);
   // The box's text as the application holds it.
   std::u16string Value(std::string_view AKey);
   // Registrations of every session, focus handlers included.
