@@ -171,4 +171,15 @@ size_t TSimDesktop::SubscriptionCount() {
   return FState->Subscriptions.size();
 }
 
+std::vector<TSimSubscription> TSimDesktop::Subscriptions() {
+  std::lock_guard guard(FState->Lock);
+  std::vector<TSimSubscription> subscriptions;
+  for (const auto& subscription : FState->Subscriptions) {
+    const TSimNode* node = FState->Find(subscription.Node);
+    subscriptions.push_back({subscription.Focus ? TEventId::AutomationFocusChanged : subscription.Event,
+                             node ? node->Spec.Key : std::string(), subscription.Scope});
+  }
+  return subscriptions;
+}
+
 }  // namespace kw::metro

@@ -65,13 +65,23 @@ struct TSimProcess {
   std::optional<std::u16string> Error;
 };
 
-// A call that fails: of one kind, on one element (by key) or on any, a number of times or
-// always. A hanging call waits until ReleaseHangs and then fails.
+// A call that fails: of one kind, on one element (by key) or on any, after a number of such
+// calls that succeed, a number of times or always. A hanging call waits until ReleaseHangs
+// and then fails.
 struct TSimFault {
   TAutomationCall Call{};
   std::string Key;
   int Times = -1;
   bool Hang = false;
+  int After = 0;
+};
+
+// One registration as the desktop holds it.
+struct TSimSubscription {
+  TEventId Event{};
+  // The element's key; empty for the focus handler's.
+  std::string Key;
+  TTreeScope Scope{};
 };
 
 class TSimDesktop {
@@ -128,8 +138,9 @@ class TSimDesktop {
   std::string KeyOf(const TElement& AElement);
   // The box's text as the application holds it.
   std::u16string Value(std::string_view AKey);
-  // Registrations of every session, focus handlers included.
+  // Registrations of every session, focus handlers included, in the order they were made.
   size_t SubscriptionCount();
+  std::vector<TSimSubscription> Subscriptions();
 
  private:
   std::shared_ptr<TSimState> FState;

@@ -126,6 +126,7 @@ TSimFault Fault(const json& AStep, const char* AField, bool AHang) {
   if (!AutomationCallFromName(AStep[AField].get<std::string>(), fault.Call)) Fail("no call " + AStep[AField].dump());
   fault.Key = AStep.value("element", std::string());
   fault.Times = AStep.value("times", -1);
+  fault.After = AStep.value("after", 0);
   fault.Hang = AHang;
   return fault;
 }

@@ -214,6 +214,10 @@ bool TSimState::Fails(std::unique_lock<std::mutex>& AGuard, TAutomationCall ACal
   for (auto fault = Faults.begin(); fault != Faults.end(); ++fault) {
     if (fault->Call != ACall) continue;
     if (!fault->Key.empty() && (ANode == 0 || FindKey(fault->Key) != ANode)) continue;
+    if (fault->After > 0) {
+      --fault->After;
+      continue;
+    }
     const bool hang = fault->Hang;
     if (fault->Times > 0 && --fault->Times == 0) Faults.erase(fault);
     if (hang) {
