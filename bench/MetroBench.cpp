@@ -28,7 +28,8 @@ std::string Page(int AElements) {
         {"type": "List", "children": [{"repeat": )" +
          std::to_string(stories) + R"(, "element": {"type": "ListItem", "children": [
           {"repeat": 9, "element": {"type": "Text", "name": "Paragraph"}}]}}]},
-        {"nest": )" + std::to_string(FormDepth) + R"(, "element": {"type": "Group"}, "children": [
+        {"nest": )" +
+         std::to_string(FormDepth) + R"(, "element": {"type": "Group"}, "children": [
           {"type": "Pane", "name": "Sign in", "children": [
             {"id": "login", "type": "Edit", "name": "Reader", "rect": [500, 300, 860, 330], "value": ""},
             {"id": "password", "type": "Edit", "name": "Password", "password": true, "rect": [500, 350, 860, 380], "value": ""},
@@ -45,11 +46,14 @@ class TSilence : public trace::TtsCustomConfiguration {
 class TSession {
  public:
   TSession(int AElements, bool ACached)
-      : FDesktop(LoadScenario(Page(AElements), 1)), FAutomation(FDesktop->CreateAutomation()), FList(FAutomation),
+      : FDesktop(LoadScenario(Page(AElements), 1)),
+        FAutomation(FDesktop->CreateAutomation()),
+        FList(FAutomation),
         FCached(ACached) {}
 
   test::TFocusPass Focus(const char* AKey) {
-    const TElement sender = FDesktop->Element(*FAutomation, AKey, FCached ? EventCacheRequest() : TCacheRequest());
+    const TElement sender =
+        FDesktop->Element(*FAutomation, AKey, FCached ? EventCacheRequest() : TCacheRequest());
     if (!FCached) {
       TLiveReader reader(*FAutomation);
       return test::RunFocusPass(reader, FAnalyzator, FList, FAutomation, sender);
@@ -86,6 +90,7 @@ void BM_FirstDetection(benchmark::State& AState) {
   const int elements = static_cast<int>(AState.range(0));
   const bool cached = AState.range(1) != 0;
   TTraceSwitch tracing(AState.range(2) != 0);
+  AState.counters["elements"] = static_cast<double>(TSession(elements, cached).Elements());
   uint64_t calls = 0;
   size_t found = 0;
   for (auto _ : AState) {
@@ -97,10 +102,10 @@ void BM_FirstDetection(benchmark::State& AState) {
     AState.PauseTiming();
     calls += session.Calls() - before;
     found += pass.IsNew ? 1 : 0;
-    if (AState.iterations() == 1) AState.counters["elements"] = static_cast<double>(session.Elements());
     AState.ResumeTiming();
   }
-  AState.counters["calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+  AState.counters["calls"] =
+      benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
   if (found != static_cast<size_t>(AState.iterations())) AState.SkipWithError("the form was not found");
 }
 
@@ -120,7 +125,8 @@ void BM_FocusMoveInKnownForm(benchmark::State& AState) {
     onPassword = !onPassword;
     if (pass.IsNew || !pass.Form) AState.SkipWithError("the known form was not found");
   }
-  AState.counters["calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+  AState.counters["calls"] =
+      benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
 }
 
 void PageSizes(benchmark::internal::Benchmark* ABenchmark) {

@@ -73,7 +73,9 @@ class TAutomationElement {
   }
   // What the call that handed out this element cached; nothing for a property it did not
   // cache or the element does not have. Costs no call.
-  std::optional<TPropertyValue> GetCachedPropertyValue(TPropertyId AId) const { return DoGetCachedPropertyValue(AId); }
+  std::optional<TPropertyValue> GetCachedPropertyValue(TPropertyId AId) const {
+    return DoGetCachedPropertyValue(AId);
+  }
   // Nothing when the call failed; an empty array when nothing matched.
   std::optional<TElementArray> FindAll(TTreeScope AScope, const TCondition& ACondition) {
     FCounter->Count(TAutomationCall::FindAll);
@@ -132,7 +134,8 @@ class TAutomationPattern {
   }
 
  protected:
-  TAutomationPattern(std::shared_ptr<TCallCounter> ACounter, TPatternId AId) : FCounter(std::move(ACounter)), FId(AId) {}
+  TAutomationPattern(std::shared_ptr<TCallCounter> ACounter, TPatternId AId)
+      : FCounter(std::move(ACounter)), FId(AId) {}
 
  private:
   virtual std::optional<TPropertyValue> DoGetCurrentPropertyValue(TPropertyId AId) = 0;
@@ -184,9 +187,9 @@ class TAutomation {
 
   // The handler is kept alive while it is registered; it may still be called by a delivery
   // that was under way when its registration was removed.
-  std::optional<TEventSubscription> AddAutomationEventHandler(TEventId AEventId, const TElement& AElement,
-                                                              TTreeScope AScope, const TCacheRequest& ARequest,
-                                                              std::shared_ptr<IAutomationEventHandler> AHandler) {
+  std::optional<TEventSubscription> AddAutomationEventHandler(
+      TEventId AEventId, const TElement& AElement, TTreeScope AScope, const TCacheRequest& ARequest,
+      std::shared_ptr<IAutomationEventHandler> AHandler) {
     Counted(TAutomationCall::AddEventHandler);
     return DoAddAutomationEventHandler(AEventId, AElement, AScope, ARequest, std::move(AHandler));
   }
@@ -194,8 +197,8 @@ class TAutomation {
     Counted(TAutomationCall::RemoveEventHandler);
     return DoRemoveEventHandler(ASubscription);
   }
-  std::optional<TEventSubscription> AddFocusChangedEventHandler(const TCacheRequest& ARequest,
-                                                                std::shared_ptr<IFocusChangedEventHandler> AHandler) {
+  std::optional<TEventSubscription> AddFocusChangedEventHandler(
+      const TCacheRequest& ARequest, std::shared_ptr<IFocusChangedEventHandler> AHandler) {
     Counted(TAutomationCall::AddEventHandler);
     return DoAddFocusChangedEventHandler(ARequest, std::move(AHandler));
   }

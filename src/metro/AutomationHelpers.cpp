@@ -2,6 +2,7 @@
 
 #include "metro/CachedReader.h"
 #include "metro/MetroTrace.h"
+#include "util/SecureZero.h"
 #include "util/TextConversion.h"
 
 namespace kw::metro {
@@ -15,9 +16,12 @@ TValueRead ReadValuePattern(TElementReader& AReader, const TElement& AElement, s
   if (!AElement) return TValueRead::Failed;
   auto pattern = AReader.GetPattern(AElement, TPatternId::Value);
   if (!pattern) return TValueRead::NoPattern;
-  auto value = ValueAs<std::u16string>(pattern->GetPropertyValue(TPropertyId::ValueValue));
-  if (!value) return TValueRead::Failed;
-  AValue = std::move(*value);
+  std::optional<TPropertyValue> read = pattern->GetPropertyValue(TPropertyId::ValueValue);
+  auto* text = read ? std::get_if<std::u16string>(&*read) : nullptr;
+  if (!text) return TValueRead::Failed;
+  // The value may be a password: the copy the platform handed over is wiped, not left behind.
+  AValue = *text;
+  SecureClear(*text);
   return TValueRead::Read;
 }
 
@@ -31,7 +35,8 @@ TElement GetFirstChildElement(TElementReader& AReader, const TElement& AElement)
   return AElement ? AReader.GetFirstChildElement(AElement) : nullptr;
 }
 
-TClassNameMatch FindParentByClassName(TElementReader& AReader, const TElement& AElement, std::u16string_view AClassName) {
+TClassNameMatch FindParentByClassName(TElementReader& AReader, const TElement& AElement,
+                                      std::u16string_view AClassName) {
   TElement below;
   for (TElement current = AElement; current; current = GetParentElement(AReader, current)) {
     const auto className = ReadText(AReader, current, TPropertyId::ClassName);
@@ -51,17 +56,21 @@ TElement FindParentByControlType(TElementReader& AReader, const TElement& AEleme
 std::optional<std::u16string> GetValue(TElementReader& AReader, const TElement& AElement) {
   std::u16string value;
   switch (ReadValuePattern(AReader, AElement, value)) {
-    case TValueRead::Read: return value;
-    case TValueRead::NoPattern: return u"????";
-    case TValueRead::Failed: break;
+    case TValueRead::Read:
+      return value;
+    case TValueRead::NoPattern:
+      return u"????";
+    case TValueRead::Failed:
+      break;
   }
   return std::nullopt;
 }
 
 std::optional<std::u16string> GetTypedValue(TElementReader& AReader, const TElement& AElement) {
   std::u16string value;
+  TClearOnExit wipe(value);
   if (ReadValuePattern(AReader, AElement, value) != TValueRead::Read) return std::nullopt;
-  return value;
+  return std::optional<std::u16string>(std::in_place, value);
 }
 
 std::optional<std::u16string> GetLegacyIAccessibleValue(TElementReader& AReader, const TElement& AElement) {
@@ -70,7 +79,8 @@ std::optional<std::u16string> GetLegacyIAccessibleValue(TElementReader& AReader,
   KW_METRO_TRACE(u"GetLegacyIAccessibleValue: %1", pattern != nullptr);
   if (!pattern) return std::nullopt;
   auto value = ValueAs<std::u16string>(pattern->GetPropertyValue(TPropertyId::LegacyIAccessibleValue));
-  KW_METRO_TRACE(u"GetLegacyIAccessibleValue: %1, %2", value.has_value(), value ? std::u16string_view(*value) : u"");
+  KW_METRO_TRACE(u"GetLegacyIAccessibleValue: %1, %2", value.has_value(),
+                 value ? std::u16string_view(*value) : u"");
   return value;
 }
 

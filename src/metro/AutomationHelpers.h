@@ -22,7 +22,8 @@ struct TClassNameMatch {
   TElement Below;
 };
 // AElement or its nearest ancestor whose class name equals AClassName ignoring case.
-TClassNameMatch FindParentByClassName(TElementReader& AReader, const TElement& AElement, std::u16string_view AClassName);
+TClassNameMatch FindParentByClassName(TElementReader& AReader, const TElement& AElement,
+                                      std::u16string_view AClassName);
 // AElement or its nearest ancestor of AControlType.
 TElement FindParentByControlType(TElementReader& AReader, const TElement& AElement, int32_t AControlType);
 

@@ -63,9 +63,12 @@ constexpr bool IsImmutableProperty(TPropertyId AId) {
 // The property that says whether an element has APattern.
 constexpr TPropertyId PatternAvailableProperty(TPatternId APattern) {
   switch (APattern) {
-    case TPatternId::Value: return TPropertyId::IsValuePatternAvailable;
-    case TPatternId::Window: return TPropertyId::IsWindowPatternAvailable;
-    case TPatternId::LegacyIAccessible: break;
+    case TPatternId::Value:
+      return TPropertyId::IsValuePatternAvailable;
+    case TPatternId::Window:
+      return TPropertyId::IsWindowPatternAvailable;
+    case TPatternId::LegacyIAccessible:
+      break;
   }
   return TPropertyId::IsLegacyIAccessiblePatternAvailable;
 }

@@ -8,17 +8,26 @@ namespace {
 
 const TCacheRequest& MakeElementRequest() {
   static const TCacheRequest request = {
-      TPropertyId::RuntimeId,   TPropertyId::ProcessId, TPropertyId::ControlType,  TPropertyId::ClassName,
-      TPropertyId::Name,        TPropertyId::AutomationId, TPropertyId::IsPassword, TPropertyId::IsEnabled,
-      TPropertyId::IsOffscreen, TPropertyId::ValueIsReadOnly, TPropertyId::BoundingRectangle,
+      TPropertyId::RuntimeId,
+      TPropertyId::ProcessId,
+      TPropertyId::ControlType,
+      TPropertyId::ClassName,
+      TPropertyId::Name,
+      TPropertyId::AutomationId,
+      TPropertyId::IsPassword,
+      TPropertyId::IsEnabled,
+      TPropertyId::IsOffscreen,
+      TPropertyId::ValueIsReadOnly,
+      TPropertyId::BoundingRectangle,
   };
   return request;
 }
 
 TCacheRequest WithPatternStates(TCacheRequest ARequest) {
-  for (TPropertyId id : {TPropertyId::IsValuePatternAvailable, TPropertyId::IsLegacyIAccessiblePatternAvailable,
-                         TPropertyId::IsWindowPatternAvailable, TPropertyId::WindowIsTopmost,
-                         TPropertyId::WindowCanMaximize, TPropertyId::WindowCanMinimize}) {
+  for (TPropertyId id :
+       {TPropertyId::IsValuePatternAvailable, TPropertyId::IsLegacyIAccessiblePatternAvailable,
+        TPropertyId::IsWindowPatternAvailable, TPropertyId::WindowIsTopmost, TPropertyId::WindowCanMaximize,
+        TPropertyId::WindowCanMinimize}) {
     ARequest.Add(id);
   }
   return ARequest;
@@ -88,7 +97,8 @@ TElement TSessionCache::RootElement(TAutomation& AAutomation) {
   return FRoot;
 }
 
-std::optional<std::u16string> TSessionCache::ProcessFileName(uint32_t AProcessId, const std::u16string& ARootKey) {
+std::optional<std::u16string> TSessionCache::ProcessFileName(uint32_t AProcessId,
+                                                             const std::u16string& ARootKey) {
   std::lock_guard lock(FLock);
   for (const TImage& image : FImages) {
     if (image.ProcessId == AProcessId && image.RootKey == ARootKey) return image.Path;
@@ -138,7 +148,8 @@ TElement TCachedReader::GetParentElement(const TElement& AElement) {
   const TKey key = Key(AElement);
   if (auto known = FParents.find(key); known != FParents.end()) return known->second;
   // The root has no parent: knowing it saves the call that would say so.
-  TElement parent = IsRoot(AElement) ? nullptr : Automation().GetParentElementBuildCache(AElement, AncestorCacheRequest());
+  TElement parent =
+      IsRoot(AElement) ? nullptr : Automation().GetParentElementBuildCache(AElement, AncestorCacheRequest());
   Adopt(parent, AncestorCacheRequest());
   FParents.emplace(key, parent);
   return parent;
@@ -172,9 +183,9 @@ std::optional<TElementArray> TCachedReader::FindAll(const TElement& AContainer, 
   // judges by come with the candidates.
   const TCondition* byType = ACondition.FindProperty(TPropertyId::ControlType);
   const TCondition& query = byType ? *byType : ACondition;
-  const std::u16string queryKey =
-      byType ? IntToStr(static_cast<int32_t>(AScope)) + u":" + IntToStr(ValueAs<int32_t>(byType->Value()).value_or(0))
-             : std::u16string();
+  const std::u16string queryKey = byType ? IntToStr(static_cast<int32_t>(AScope)) + u":" +
+                                               IntToStr(ValueAs<int32_t>(byType->Value()).value_or(0))
+                                         : std::u16string();
   std::optional<TElementArray>* found = nullptr;
   std::optional<TElementArray> unshared;
   if (byType) {
@@ -201,7 +212,8 @@ std::optional<TElementArray> TCachedReader::FindAll(const TElement& AContainer, 
 std::unique_ptr<TPatternReader> TCachedReader::GetPattern(const TElement& AElement, TPatternId AId) {
   const TCacheRequest* request = FreshRequest(AElement);
   if (request && request->Contains(PatternAvailableProperty(AId))) {
-    if (!ValueAs<bool>(AElement->GetCachedPropertyValue(PatternAvailableProperty(AId))).value_or(false)) return nullptr;
+    if (!ValueAs<bool>(AElement->GetCachedPropertyValue(PatternAvailableProperty(AId))).value_or(false))
+      return nullptr;
     return std::make_unique<TCachedPatternReader>(AElement, *request, AId);
   }
   auto pattern = AElement->GetCurrentPattern(AId);
@@ -209,12 +221,14 @@ std::unique_ptr<TPatternReader> TCachedReader::GetPattern(const TElement& AEleme
   return std::make_unique<TLivePatternReader>(std::move(pattern));
 }
 
-std::optional<std::u16string> TCachedReader::KnownProcessFileName(const TElement& ARoot, uint32_t AProcessId) {
+std::optional<std::u16string> TCachedReader::KnownProcessFileName(const TElement& ARoot,
+                                                                  uint32_t AProcessId) {
   if (!FSession || !ARoot->GetCachedPropertyValue(TPropertyId::RuntimeId)) return std::nullopt;
   return FSession->ProcessFileName(AProcessId, Key(ARoot));
 }
 
-void TCachedReader::RememberProcessFileName(const TElement& ARoot, uint32_t AProcessId, const std::u16string& APath) {
+void TCachedReader::RememberProcessFileName(const TElement& ARoot, uint32_t AProcessId,
+                                            const std::u16string& APath) {
   if (!FSession || !ARoot->GetCachedPropertyValue(TPropertyId::RuntimeId)) return;
   FSession->RememberProcessFileName(AProcessId, Key(ARoot), APath);
 }

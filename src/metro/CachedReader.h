@@ -34,7 +34,8 @@ class TSessionCache {
   // Asked of the platform once; null while it could not be got.
   TElement RootElement(TAutomation& AAutomation);
   std::optional<std::u16string> ProcessFileName(uint32_t AProcessId, const std::u16string& ARootKey);
-  void RememberProcessFileName(uint32_t AProcessId, const std::u16string& ARootKey, const std::u16string& APath);
+  void RememberProcessFileName(uint32_t AProcessId, const std::u16string& ARootKey,
+                               const std::u16string& APath);
 
  private:
   struct TImage {
@@ -71,7 +72,8 @@ class TCachedReader final : public TElementReader {
                                        const TCondition& ACondition) override;
   std::unique_ptr<TPatternReader> GetPattern(const TElement& AElement, TPatternId AId) override;
   std::optional<std::u16string> KnownProcessFileName(const TElement& ARoot, uint32_t AProcessId) override;
-  void RememberProcessFileName(const TElement& ARoot, uint32_t AProcessId, const std::u16string& APath) override;
+  void RememberProcessFileName(const TElement& ARoot, uint32_t AProcessId,
+                               const std::u16string& APath) override;
 
  private:
   using TKey = std::u16string;

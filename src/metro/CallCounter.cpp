@@ -5,9 +5,9 @@ namespace kw::metro {
 namespace {
 
 constexpr std::array<std::string_view, AutomationCallCount> CallNames = {
-    "GetRootElement", "GetParentElement",  "GetFirstChildElement", "FindAll",
-    "GetPropertyValue", "GetPattern",      "GetPatternPropertyValue", "SetValue",
-    "BuildUpdatedCache", "CompareElements", "AddEventHandler",      "RemoveEventHandler",
+    "GetRootElement",         "GetParentElement", "GetFirstChildElement",    "FindAll",
+    "GetPropertyValue",       "GetPattern",       "GetPatternPropertyValue", "SetValue",
+    "BuildUpdatedCache",      "CompareElements",  "AddEventHandler",         "RemoveEventHandler",
     "RemoveAllEventHandlers", "OpenProcessImage",
 };
 

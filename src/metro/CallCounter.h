@@ -36,8 +36,12 @@ bool AutomationCallFromName(std::string_view AName, TAutomationCall& ACall);
 // Counts of one session's calls; any thread may count and read.
 class TCallCounter {
  public:
-  void Count(TAutomationCall ACall) { FCalls[static_cast<size_t>(ACall)].fetch_add(1, std::memory_order_relaxed); }
-  uint64_t Calls(TAutomationCall ACall) const { return FCalls[static_cast<size_t>(ACall)].load(std::memory_order_relaxed); }
+  void Count(TAutomationCall ACall) {
+    FCalls[static_cast<size_t>(ACall)].fetch_add(1, std::memory_order_relaxed);
+  }
+  uint64_t Calls(TAutomationCall ACall) const {
+    return FCalls[static_cast<size_t>(ACall)].load(std::memory_order_relaxed);
+  }
   uint64_t Total() const;
   void Reset();
 

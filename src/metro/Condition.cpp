@@ -18,7 +18,8 @@ TCondition TCondition::And(TCondition A, TCondition B) {
 
 bool TCondition::Matches(const std::function<std::optional<TPropertyValue>(TPropertyId)>& AProperty) const {
   switch (FKind) {
-    case TKind::True: return true;
+    case TKind::True:
+      return true;
     case TKind::Property: {
       const std::optional<TPropertyValue> value = AProperty(FPropertyId);
       return value && *value == FValue;

@@ -21,7 +21,9 @@ std::optional<bool> TElementReader::CompareElements(const TElement& A, const TEl
   return FAutomation.CompareElements(A, B);
 }
 
-TElement TLiveReader::GetParentElement(const TElement& AElement) { return Automation().GetParentElement(AElement); }
+TElement TLiveReader::GetParentElement(const TElement& AElement) {
+  return Automation().GetParentElement(AElement);
+}
 
 TElement TLiveReader::GetFirstChildElement(const TElement& AElement) {
   return Automation().GetFirstChildElement(AElement);

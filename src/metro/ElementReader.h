@@ -45,7 +45,8 @@ class TElementReader {
   // The path of a process's image the reader already knows for the form whose root is
   // ARoot; the live reader knows none.
   virtual std::optional<std::u16string> KnownProcessFileName(const TElement& ARoot, uint32_t AProcessId) = 0;
-  virtual void RememberProcessFileName(const TElement& ARoot, uint32_t AProcessId, const std::u16string& APath) = 0;
+  virtual void RememberProcessFileName(const TElement& ARoot, uint32_t AProcessId,
+                                       const std::u16string& APath) = 0;
 
  private:
   TAutomation& FAutomation;
@@ -63,7 +64,9 @@ class TLiveReader final : public TElementReader {
   std::optional<TElementArray> FindAll(const TElement& AContainer, TTreeScope AScope,
                                        const TCondition& ACondition) override;
   std::unique_ptr<TPatternReader> GetPattern(const TElement& AElement, TPatternId AId) override;
-  std::optional<std::u16string> KnownProcessFileName(const TElement&, uint32_t) override { return std::nullopt; }
+  std::optional<std::u16string> KnownProcessFileName(const TElement&, uint32_t) override {
+    return std::nullopt;
+  }
   void RememberProcessFileName(const TElement&, uint32_t, const std::u16string&) override {}
 };
 
@@ -71,7 +74,9 @@ class TLiveReader final : public TElementReader {
 class TLivePatternReader final : public TPatternReader {
  public:
   explicit TLivePatternReader(std::shared_ptr<TAutomationPattern> APattern) : FPattern(std::move(APattern)) {}
-  std::optional<TPropertyValue> GetPropertyValue(TPropertyId AId) override { return FPattern->GetCurrentPropertyValue(AId); }
+  std::optional<TPropertyValue> GetPropertyValue(TPropertyId AId) override {
+    return FPattern->GetCurrentPropertyValue(AId);
+  }
 
  private:
   std::shared_ptr<TAutomationPattern> FPattern;

@@ -30,13 +30,14 @@ std::shared_ptr<IMetroAuthForm> FindAuthFormByElement(TElementReader& AReader, T
     return nullptr;
   }
   auto form = AList.FindAuthForm(AReader, info.RootControl);
-  if (form && !SameElements(AReader, form->GetPasswordElement(), info.PasswordControl)) form->MarkRefreshing();
+  if (form && !SameElements(AReader, form->GetPasswordElement(), info.PasswordControl))
+    form->MarkRefreshing();
   return form;
 }
 
-TCheckedForm CheckFocusedElement(TElementReader& AReader, TMetroAnalyzator& AAnalyzator, TMetroAuthFormList& AList,
-                                 const std::shared_ptr<TAutomation>& AUIAutomation, const TElement& AElement,
-                                 const TMetroSubmitInvokedEvent& AOnSubmitInvoked) {
+TCheckedForm CheckFocusedElement(TElementReader& AReader, TMetroAnalyzator& AAnalyzator,
+                                 TMetroAuthFormList& AList, const std::shared_ptr<TAutomation>& AUIAutomation,
+                                 const TElement& AElement, const TMetroSubmitInvokedEvent& AOnSubmitInvoked) {
   if (auto known = FindAuthFormByElement(AReader, AAnalyzator, AList, AElement)) {
     KW_METRO_TRACE(u" --------------------------- IsChecked --------------------------- ");
     KW_METRO_TRACE(u"FormID: %1, Link: [%2]", known->GetID(), known->GetLink());

@@ -27,8 +27,8 @@ struct TCheckedForm {
 };
 // The known form of AElement, or a new one from a successful analysis whose Init succeeded
 // (a form that could not be initialised is never added nor announced).
-TCheckedForm CheckFocusedElement(TElementReader& AReader, TMetroAnalyzator& AAnalyzator, TMetroAuthFormList& AList,
-                                 const std::shared_ptr<TAutomation>& AUIAutomation, const TElement& AElement,
-                                 const TMetroSubmitInvokedEvent& AOnSubmitInvoked);
+TCheckedForm CheckFocusedElement(TElementReader& AReader, TMetroAnalyzator& AAnalyzator,
+                                 TMetroAuthFormList& AList, const std::shared_ptr<TAutomation>& AUIAutomation,
+                                 const TElement& AElement, const TMetroSubmitInvokedEvent& AOnSubmitInvoked);
 
 }  // namespace kw::metro

@@ -56,7 +56,8 @@ TElement TMetroAnalyzator::ChooseLoginControl(TElementReader& AReader, const TEl
   LogElementInfo(AReader, neighbours.Left, u" --- LeftControl");
   LogElementInfo(AReader, neighbours.Bottom, u" --- BottomControl");
   LogElementInfo(AReader, neighbours.Right, u" --- RightControl");
-  for (const TElement* neighbour : {&neighbours.Up, &neighbours.Left, &neighbours.Right, &neighbours.Bottom}) {
+  for (const TElement* neighbour :
+       {&neighbours.Up, &neighbours.Left, &neighbours.Right, &neighbours.Bottom}) {
     if (*neighbour) return *neighbour;
   }
   for (std::u16string_view keyword : {u"username", u"user", u"login", u"email"}) {
@@ -67,7 +68,8 @@ TElement TMetroAnalyzator::ChooseLoginControl(TElementReader& AReader, const TEl
 
 TMetroAnalyzator::TNeighbours TMetroAnalyzator::FindNeighbourControls(TElementReader& AReader,
                                                                       const TElementArray& AList,
-                                                                      const TElement& APassword, int32_t ADistance) {
+                                                                      const TElement& APassword,
+                                                                      int32_t ADistance) {
   TNeighbours neighbours;
   const auto password = ReadRect(AReader, APassword, TPropertyId::BoundingRectangle);
   if (!password) return neighbours;
@@ -116,7 +118,8 @@ TElement TMetroAnalyzator::FindControlByKeyword(TElementReader& AReader, const T
   const std::u16string keyword = LowerCase(AKeyword);
   for (const TElement& candidate : ACandidates) {
     if (!candidate) continue;
-    const std::u16string automationId = LowerCase(ReadText(AReader, candidate, TPropertyId::AutomationId).value_or(u""));
+    const std::u16string automationId =
+        LowerCase(ReadText(AReader, candidate, TPropertyId::AutomationId).value_or(u""));
     const std::u16string name = LowerCase(ReadText(AReader, candidate, TPropertyId::Name).value_or(u""));
     if (automationId.find(keyword) != std::u16string::npos || name.find(keyword) != std::u16string::npos) {
       return candidate;

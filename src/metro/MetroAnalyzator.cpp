@@ -40,7 +40,8 @@ bool TMetroAnalyzator::Analyze(TElementReader& AReader, const TElement& AElement
   if (SameElements(AReader, info.PasswordControl, info.RootControl)) return false;
   for (TElement container = GetParentElement(AReader, info.PasswordControl); container;
        container = GetParentElement(AReader, container)) {
-    if (TrySearchFormControls(AReader, container, info.ProcessId, AAnalysis.Password, AAnalysis.Login)) return true;
+    if (TrySearchFormControls(AReader, container, info.ProcessId, AAnalysis.Password, AAnalysis.Login))
+      return true;
     if (SameElements(AReader, container, info.RootControl)) break;
   }
   return false;
@@ -49,7 +50,8 @@ bool TMetroAnalyzator::Analyze(TElementReader& AReader, const TElement& AElement
 bool TMetroAnalyzator::GetFormInfo(TElementReader& AReader, const TElement& AElement, TFormInfo& AInfo) {
   AInfo = {};
   KW_METRO_BRACKET(bracket, u"GetFormInfo >>>", u"GetFormInfo <<<");
-  auto closing = ScopeExit([&]() noexcept { KW_METRO_TRACE(u"Name: [%1], Link: [%2]", AInfo.Name, AInfo.Link); });
+  auto closing =
+      ScopeExit([&]() noexcept { KW_METRO_TRACE(u"Name: [%1], Link: [%2]", AInfo.Name, AInfo.Link); });
 
   AInfo.RootControl = FindParentByControlType(AReader, AElement, TControlTypeId::Window);
   LogElementInfo(AReader, AInfo.RootControl, u"RootControl");
@@ -78,14 +80,15 @@ bool TMetroAnalyzator::GetFormInfo(TElementReader& AReader, const TElement& AEle
   // application's content) would have the root's credentials written into it.
   const auto passwordProcessId = ReadInt(AReader, AInfo.PasswordControl, TPropertyId::ProcessId);
   if (!AInfo.Link.empty() && (!processId || passwordProcessId != processId)) {
-    KW_METRO_TRACE(u"Password control of process %1 is not in the form's process %2", passwordProcessId.value_or(0),
-                   processId.value_or(0));
+    KW_METRO_TRACE(u"Password control of process %1 is not in the form's process %2",
+                   passwordProcessId.value_or(0), processId.value_or(0));
     AInfo.Link.clear();
   }
   return !AInfo.Link.empty();
 }
 
-bool TMetroAnalyzator::IsInternetExplorerServer(TElementReader& AReader, const TElement& APassword, TFormInfo& AInfo) {
+bool TMetroAnalyzator::IsInternetExplorerServer(TElementReader& AReader, const TElement& APassword,
+                                                TFormInfo& AInfo) {
   auto [server, below] = FindParentByClassName(AReader, APassword, u"Internet Explorer_Server");
   if (!server) return false;
   AInfo.RootControl = server;
@@ -128,13 +131,15 @@ std::u16string TMetroAnalyzator::GetProcessFileName(TElementReader& AReader, con
   return {};
 }
 
-TElement TMetroAnalyzator::FindPasswordElement(TElementReader& AReader, const TElement& AContainer, size_t& ACount) {
+TElement TMetroAnalyzator::FindPasswordElement(TElementReader& AReader, const TElement& AContainer,
+                                               size_t& ACount) {
   KW_METRO_BRACKET(bracket, u"FindPasswordElement >>>", u"FindPasswordElement <<<");
   ACount = 0;
   if (!AContainer) return nullptr;
-  const TCondition condition = TCondition::And(
-      TCondition::Property(TPropertyId::ControlType, TControlTypeId::Edit),
-      TCondition::And(TCondition::Property(TPropertyId::IsPassword, true), TCondition::Property(TPropertyId::IsEnabled, true)));
+  const TCondition condition =
+      TCondition::And(TCondition::Property(TPropertyId::ControlType, TControlTypeId::Edit),
+                      TCondition::And(TCondition::Property(TPropertyId::IsPassword, true),
+                                      TCondition::Property(TPropertyId::IsEnabled, true)));
   const auto found = AReader.FindAll(AContainer, TTreeScope::Descendants, condition);
   if (!found) {
     KW_METRO_TRACE(u"Password is not found >>> Exit");
@@ -161,8 +166,8 @@ TElement TMetroAnalyzator::FindPasswordElement(TElementReader& AReader, const TE
   return element;
 }
 
-bool TMetroAnalyzator::TrySearchFormControls(TElementReader& AReader, const TElement& AContainer, uint32_t AProcessId,
-                                             TElement& APassword, TElement& ALogin) {
+bool TMetroAnalyzator::TrySearchFormControls(TElementReader& AReader, const TElement& AContainer,
+                                             uint32_t AProcessId, TElement& APassword, TElement& ALogin) {
   KW_METRO_BRACKET(bracket, u" --- TrySearchFormControls >>> ", u" --- TrySearchFormControls <<< ");
   KW_METRO_TRACE(u" -------------------------------");
   LogElementInfo(AReader, AContainer, u"ParentControl: ");

@@ -45,16 +45,18 @@ class TMetroAnalyzator {
   TElement FindPasswordElement(TElementReader& AReader, const TElement& AContainer, size_t& ACount);
   TElement FindLoginControl(TElementReader& AReader, const TElement& AContainer, const TElement& APassword,
                             uint32_t AProcessId);
-  TElement ChooseLoginControl(TElementReader& AReader, const TElement& APassword, const TElementArray& ACandidates);
+  TElement ChooseLoginControl(TElementReader& AReader, const TElement& APassword,
+                              const TElementArray& ACandidates);
   struct TNeighbours {
     TElement Up;
     TElement Left;
     TElement Bottom;
     TElement Right;
   };
-  TNeighbours FindNeighbourControls(TElementReader& AReader, const TElementArray& AList, const TElement& APassword,
-                                    int32_t ADistance);
-  TElement FindControlByKeyword(TElementReader& AReader, const TElementArray& ACandidates, std::u16string_view AKeyword);
+  TNeighbours FindNeighbourControls(TElementReader& AReader, const TElementArray& AList,
+                                    const TElement& APassword, int32_t ADistance);
+  TElement FindControlByKeyword(TElementReader& AReader, const TElementArray& ACandidates,
+                                std::u16string_view AKeyword);
   bool TrySearchFormControls(TElementReader& AReader, const TElement& AContainer, uint32_t AProcessId,
                              TElement& APassword, TElement& ALogin);
   bool IsInternetExplorerServer(TElementReader& AReader, const TElement& APassword, TFormInfo& AInfo);

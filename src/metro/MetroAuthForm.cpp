@@ -6,6 +6,7 @@
 #include "metro/CachedReader.h"
 #include "metro/MetroTrace.h"
 #include "util/Clock.h"
+#include "util/SecureZero.h"
 #include "util/TextFormat.h"
 
 namespace kw::metro {
@@ -107,14 +108,18 @@ std::u16string TMetroAuthForm::GetName() {
   return FName;
 }
 
-std::u16string TMetroAuthForm::GetLoginValue() {
-  TLiveReader reader(*FUIAutomation);
-  return GetTypedValue(reader, Elements().Login).value_or(u"");
-}
+std::u16string TMetroAuthForm::GetLoginValue() { return TypedValue(Elements().Login); }
 
-std::u16string TMetroAuthForm::GetPasswordValue() {
+std::u16string TMetroAuthForm::GetPasswordValue() { return TypedValue(Elements().Password); }
+
+std::u16string TMetroAuthForm::TypedValue(const TElement& ABox) {
   TLiveReader reader(*FUIAutomation);
-  return GetTypedValue(reader, Elements().Password).value_or(u"");
+  std::u16string text;
+  if (auto value = GetTypedValue(reader, ABox)) {
+    text = *value;
+    SecureClear(*value);
+  }
+  return text;
 }
 
 TMetroAuthFormStates TMetroAuthForm::GetState() {
@@ -167,7 +172,8 @@ bool TMetroAuthForm::Subscribe(const TCacheRequest& ACacheRequest) {
   for (const TStep& step : steps) {
     std::optional<TEventSubscription> subscription;
     if (step.Element) {
-      subscription = FUIAutomation->AddAutomationEventHandler(step.Event, step.Element, step.Scope, ACacheRequest, self);
+      subscription =
+          FUIAutomation->AddAutomationEventHandler(step.Event, step.Element, step.Scope, ACacheRequest, self);
     }
     if (!subscription) {
       // Half a form's handlers would report half of what happens: none stay, and the next
@@ -250,10 +256,17 @@ void TMetroAuthForm::HandleAutomationEvent(const TElement& ASender, TEventId AEv
     TCachedReader reader(*FUIAutomation);
     reader.Adopt(ASender, request);
     switch (AEventId) {
-      case TEventId::InvokeInvoked: HandleInvoked(reader, ASender); break;
-      case TEventId::TextTextChanged: HandleTextChanged(reader, ASender); break;
-      case TEventId::WindowWindowClosed: HandleWindowClosed(reader, ASender); break;
-      case TEventId::AutomationFocusChanged: break;
+      case TEventId::InvokeInvoked:
+        HandleInvoked(reader, ASender);
+        break;
+      case TEventId::TextTextChanged:
+        HandleTextChanged(reader, ASender);
+        break;
+      case TEventId::WindowWindowClosed:
+        HandleWindowClosed(reader, ASender);
+        break;
+      case TEventId::AutomationFocusChanged:
+        break;
     }
   } catch (...) {
     // Nothing passes back into the platform's thread.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,7 +82,8 @@ class TMetroAuthForm final : public IMetroAuthForm,
                              public std::enable_shared_from_this<TMetroAuthForm>,
                              private TInvisibleLockableObject {
  public:
-  static std::shared_ptr<TMetroAuthForm> Create(std::shared_ptr<TAutomation> AUIAutomation, TElement AFormElement);
+  static std::shared_ptr<TMetroAuthForm> Create(std::shared_ptr<TAutomation> AUIAutomation,
+                                                TElement AFormElement);
 
   void SetOnSubmitInvoked(TMetroSubmitInvokedEvent AHandler);
 
@@ -125,6 +127,8 @@ class TMetroAuthForm final : public IMetroAuthForm,
     TElement Password;
   };
   TElements Elements();
+  // The text typed into ABox; every copy made on the way is wiped.
+  std::u16string TypedValue(const TElement& ABox);
   // Removes every subscription of ASubscriptions; true when each removal succeeded.
   bool RemoveSubscriptions(const std::vector<TEventSubscription>& ASubscriptions);
   void HandleInvoked(TElementReader& AReader, const TElement& ASender);

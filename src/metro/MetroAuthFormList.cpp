@@ -38,7 +38,8 @@ std::vector<std::shared_ptr<IMetroAuthForm>> TMetroAuthFormList::Entries() {
   return FList;
 }
 
-std::shared_ptr<IMetroAuthForm> TMetroAuthFormList::FindAuthForm(TElementReader& AReader, const TElement& AFormElement) {
+std::shared_ptr<IMetroAuthForm> TMetroAuthFormList::FindAuthForm(TElementReader& AReader,
+                                                                 const TElement& AFormElement) {
   if (!AFormElement) return nullptr;
   for (const auto& form : Entries()) {
     if (form->GetState().Contains(fsDeleting)) continue;

@@ -15,7 +15,8 @@ namespace kw::metro {
 // of such operations, not one locked pass.
 class TMetroAuthFormList : private TInvisibleLockableObject {
  public:
-  explicit TMetroAuthFormList(std::shared_ptr<TAutomation> AUIAutomation) : FUIAutomation(std::move(AUIAutomation)) {}
+  explicit TMetroAuthFormList(std::shared_ptr<TAutomation> AUIAutomation)
+      : FUIAutomation(std::move(AUIAutomation)) {}
 
   // The new entry's index.
   int AddAuthForm(std::shared_ptr<IMetroAuthForm> AAuthForm);

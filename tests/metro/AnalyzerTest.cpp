@@ -73,7 +73,8 @@ TEST(Analyzer, EveryScenarioGivesItsFormOnBothPaths) {
 
 TEST(Analyzer, APlainSignInPageTracesEveryStep) {
   auto desktop = test::LoadNamedScenario("plain-sign-in.json");
-  const std::u16string exe = u"C:\\Program Files\\WindowsApps\\Contoso.Mail_1.0.0.0_x64__8wekyb3d8bbwe\\Mail.exe";
+  const std::u16string exe =
+      u"C:\\Program Files\\WindowsApps\\Contoso.Mail_1.0.0.0_x64__8wekyb3d8bbwe\\Mail.exe";
   const std::vector<std::u16string> expected = {
       u"MetroAnalyzator.Analyze BEGIN >>>",
       u"GetFormInfo >>>",
@@ -112,6 +113,50 @@ TEST(Analyzer, APlainSignInPageTracesEveryStep) {
       u" ------------------------------------------------------",
   };
   EXPECT_EQ(Analyze(*desktop, "login", false).Lines, expected);
+}
+
+TEST(Analyzer, AFailingCallCountsAsNotFoundAndEveryStepStillWritesItsClosingLine) {
+  struct Case {
+    const char* Name;
+    TSimFault Fault;
+    bool Found;
+    std::vector<std::u16string> Lines;
+  };
+  const Case cases[] = {
+      {"the password search fails",
+       {TAutomationCall::FindAll, "window", 1},
+       false,
+       {u"FindPasswordElement >>>", u"Password is not found >>> Exit", u"FindPasswordElement <<<",
+        u"APasswordControl = nil", u"Name: [], Link: []", u"GetFormInfo <<<", u"not GetFormInfo ",
+        u"MetroAnalyzator.Analyze END <<<"}},
+      // The panel's login search fails: the next container, the window, holds both boxes too.
+      {"the login search fails",
+       {TAutomationCall::FindAll, "panel", 1, false, 1},
+       true,
+       {u"FindLoginControl >>>", u"... FindAll <> S_OK >>> Exit", u"FindLoginControl <<<", u"Login = nil",
+        u" --- TrySearchFormControls <<< ", u"ParentControl:  - ElementInfo: ID: 42.2, Name: [Contoso Mail]",
+        u"Login: [Email address] (ID:42.5)", u"MetroAnalyzator.Analyze END <<<"}},
+      {"the process cannot be asked",
+       {TAutomationCall::OpenProcessImage, ""},
+       false,
+       {u" --- not isWebAccount --- ", u"PID: 4242", u"GetFormInfo <<<", u"not GetFormInfo "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto desktop = test::LoadNamedScenario("plain-sign-in.json");
+    desktop->AddFault(c.Fault);
+    const TAnalyzed result = Analyze(*desktop, "password", false);
+    EXPECT_EQ(result.Found, c.Found);
+    EXPECT_TRUE(test::ContainsInOrder(result.Lines, c.Lines)) << test::Joined(result.Lines);
+    EXPECT_EQ(result.Lines.back(), u" ------------------------------------------------------");
+  }
+}
+
+TEST(Analyzer, SearchesNeverCarryTheBoxesTexts) {
+  // A search over a page returns its password boxes too; their values stay in the other process.
+  EXPECT_FALSE(ElementCacheRequest().Contains(TPropertyId::ValueValue));
+  EXPECT_FALSE(EventCacheRequest().Contains(TPropertyId::ValueValue));
+  EXPECT_FALSE(EventCacheRequest().Contains(TPropertyId::LegacyIAccessibleValue));
 }
 
 }  // namespace

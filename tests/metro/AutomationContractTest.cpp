@@ -31,7 +31,8 @@ class TContractDesktop {
 
 class TSimContractDesktop final : public TContractDesktop {
  public:
-  TSimContractDesktop() : FDesktop(test::LoadNamedScenario("plain-sign-in.json")), FSession(FDesktop->CreateAutomation()) {}
+  TSimContractDesktop()
+      : FDesktop(test::LoadNamedScenario("plain-sign-in.json")), FSession(FDesktop->CreateAutomation()) {}
   TAutomation& Session() override { return *FSession; }
   TElement Element(std::string_view AKey, const TCacheRequest& ARequest) override {
     return FDesktop->Element(*FSession, AKey, ARequest);
@@ -112,13 +113,16 @@ TEST_P(AutomationContract, TheWalkerStepsThroughTheRawViewOneCallEach) {
 
 TEST_P(AutomationContract, PropertiesHaveThePlatformsTypesAndAMissingOneYieldsNothing) {
   const TElement password = Desktop().Element("password");
-  EXPECT_EQ(ValueAs<int32_t>(password->GetCurrentPropertyValue(TPropertyId::ControlType)), TControlTypeId::Edit);
+  EXPECT_EQ(ValueAs<int32_t>(password->GetCurrentPropertyValue(TPropertyId::ControlType)),
+            TControlTypeId::Edit);
   EXPECT_EQ(ValueAs<bool>(password->GetCurrentPropertyValue(TPropertyId::IsPassword)), true);
   EXPECT_EQ(ValueAs<std::u16string>(password->GetCurrentPropertyValue(TPropertyId::Name)), u"Password");
   EXPECT_EQ(ValueAs<int32_t>(password->GetCurrentPropertyValue(TPropertyId::ProcessId)), 4242);
   EXPECT_EQ(ValueAs<TRect>(password->GetCurrentPropertyValue(TPropertyId::BoundingRectangle)),
             (TRect{433, 350, 933, 382}));
-  EXPECT_FALSE(ValueAs<std::vector<int32_t>>(password->GetCurrentPropertyValue(TPropertyId::RuntimeId)).value().empty());
+  EXPECT_FALSE(ValueAs<std::vector<int32_t>>(password->GetCurrentPropertyValue(TPropertyId::RuntimeId))
+                   .value()
+                   .empty());
   const TElement title = Desktop().Element("title");
   EXPECT_EQ(title->GetCurrentPropertyValue(TPropertyId::ValueValue), std::nullopt);
   EXPECT_EQ(ValueAs<bool>(title->GetCurrentPropertyValue(TPropertyId::IsValuePatternAvailable)), false);
@@ -129,16 +133,21 @@ TEST_P(AutomationContract, SearchesGoByScopeAndConditionInDocumentOrder) {
   const TElement window = Desktop().Element("window");
   const TElement panel = Desktop().Element("panel");
   const auto edit = TCondition::Property(TPropertyId::ControlType, TControlTypeId::Edit);
-  EXPECT_EQ(Keys(window->FindAll(TTreeScope::Descendants, edit)), (std::vector<std::string>{"login", "password"}));
-  EXPECT_EQ(Keys(window->FindAll(TTreeScope::Children, TCondition::True())), (std::vector<std::string>{"panel"}));
-  EXPECT_EQ(Keys(panel->FindAll(TTreeScope::Element, TCondition::True())), (std::vector<std::string>{"panel"}));
-  EXPECT_EQ(Keys(panel->FindAll(TTreeScope::Subtree, TCondition::Property(TPropertyId::Name, std::u16string(u"Sign in")))),
+  EXPECT_EQ(Keys(window->FindAll(TTreeScope::Descendants, edit)),
+            (std::vector<std::string>{"login", "password"}));
+  EXPECT_EQ(Keys(window->FindAll(TTreeScope::Children, TCondition::True())),
+            (std::vector<std::string>{"panel"}));
+  EXPECT_EQ(Keys(panel->FindAll(TTreeScope::Element, TCondition::True())),
+            (std::vector<std::string>{"panel"}));
+  EXPECT_EQ(Keys(panel->FindAll(TTreeScope::Subtree,
+                                TCondition::Property(TPropertyId::Name, std::u16string(u"Sign in")))),
             (std::vector<std::string>{"panel", "submit"}));
   EXPECT_EQ(Keys(window->FindAll(TTreeScope::Descendants,
                                  TCondition::And(edit, TCondition::Property(TPropertyId::IsPassword, true)))),
             (std::vector<std::string>{"password"}));
   // Nothing matched: an empty array, not a failure.
-  const auto none = window->FindAll(TTreeScope::Descendants, TCondition::Property(TPropertyId::ControlType, 1));
+  const auto none =
+      window->FindAll(TTreeScope::Descendants, TCondition::Property(TPropertyId::ControlType, 1));
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
   EXPECT_EQ(Calls(TAutomationCall::FindAll), 6u);
@@ -152,7 +161,8 @@ TEST_P(AutomationContract, CachedValuesComeWithTheElementsAndCostNoCall) {
   ASSERT_TRUE(found);
   ASSERT_EQ(found->size(), 2u);
   const uint64_t calls = Session().Calls().Total();
-  EXPECT_EQ(ValueAs<std::u16string>(found->at(0)->GetCachedPropertyValue(TPropertyId::Name)), u"Email address");
+  EXPECT_EQ(ValueAs<std::u16string>(found->at(0)->GetCachedPropertyValue(TPropertyId::Name)),
+            u"Email address");
   EXPECT_EQ(ValueAs<bool>(found->at(1)->GetCachedPropertyValue(TPropertyId::IsPassword)), true);
   EXPECT_EQ(found->at(0)->GetCachedPropertyValue(TPropertyId::AutomationId), std::nullopt) << "not requested";
   const TElement parent = Session().GetParentElementBuildCache(found->at(0), request);
@@ -160,13 +170,15 @@ TEST_P(AutomationContract, CachedValuesComeWithTheElementsAndCostNoCall) {
   const TElement updated = Desktop().Element("submit")->BuildUpdatedCache(request);
   EXPECT_EQ(Session().Calls().Total(), calls + 3);
   EXPECT_EQ(ValueAs<std::u16string>(parent->GetCachedPropertyValue(TPropertyId::Name)), u"Sign in");
-  EXPECT_EQ(ValueAs<std::u16string>(child->GetCachedPropertyValue(TPropertyId::Name)), u"Sign in to Contoso Mail");
+  EXPECT_EQ(ValueAs<std::u16string>(child->GetCachedPropertyValue(TPropertyId::Name)),
+            u"Sign in to Contoso Mail");
   EXPECT_EQ(ValueAs<std::u16string>(updated->GetCachedPropertyValue(TPropertyId::Name)), u"Sign in");
   // A cache is a snapshot: a later change shows in current values only.
   Desktop().Type("login", u"alice");
   EXPECT_EQ(ValueAs<std::u16string>(found->at(0)->GetCachedPropertyValue(TPropertyId::ValueValue)), u"");
-  EXPECT_EQ(ValueAs<std::u16string>(found->at(0)->GetCurrentPattern(TPatternId::Value)->GetCurrentPropertyValue(
-                TPropertyId::ValueValue)),
+  EXPECT_EQ(ValueAs<std::u16string>(found->at(0)
+                                        ->GetCurrentPattern(TPatternId::Value)
+                                        ->GetCurrentPropertyValue(TPropertyId::ValueValue)),
             u"alice");
 }
 
@@ -176,7 +188,8 @@ TEST_P(AutomationContract, PatternsReadAndWriteTheirValues) {
   ASSERT_TRUE(value);
   EXPECT_EQ(ValueAs<std::u16string>(value->GetCurrentPropertyValue(TPropertyId::ValueValue)), u"");
   EXPECT_TRUE(value->SetValue(u"alice@contoso.example"));
-  EXPECT_EQ(ValueAs<std::u16string>(value->GetCurrentPropertyValue(TPropertyId::ValueValue)), u"alice@contoso.example");
+  EXPECT_EQ(ValueAs<std::u16string>(value->GetCurrentPropertyValue(TPropertyId::ValueValue)),
+            u"alice@contoso.example");
   EXPECT_EQ(ValueAs<bool>(value->GetCurrentPropertyValue(TPropertyId::ValueIsReadOnly)), false);
   // A property of another pattern is not this one's.
   EXPECT_EQ(value->GetCurrentPropertyValue(TPropertyId::WindowIsTopmost), std::nullopt);
@@ -194,8 +207,8 @@ TEST_P(AutomationContract, EventsArriveOnThePlatformsThreadsWithTheirCache) {
   auto handler = std::make_shared<TRecordingHandler>();
   const TCacheRequest request = {TPropertyId::ControlType, TPropertyId::Name};
   const TElement window = Desktop().Element("window");
-  ASSERT_TRUE(Session().AddAutomationEventHandler(TEventId::InvokeInvoked, window, TTreeScope::Descendants, request,
-                                                  handler));
+  ASSERT_TRUE(Session().AddAutomationEventHandler(TEventId::InvokeInvoked, window, TTreeScope::Descendants,
+                                                  request, handler));
   ASSERT_TRUE(Session().AddAutomationEventHandler(TEventId::TextTextChanged, Desktop().Element("password"),
                                                   TTreeScope::Element, request, handler));
   ASSERT_TRUE(Session().AddFocusChangedEventHandler(request, handler));
@@ -217,9 +230,9 @@ TEST_P(AutomationContract, EventsArriveOnThePlatformsThreadsWithTheirCache) {
   const uint64_t calls = Session().Calls().Total();
   for (const auto& event : events) {
     const std::string key = Desktop().KeyOf(event.Sender);
-    const std::u16string name = event.Event == TEventId::InvokeInvoked ? u"Sign in"
+    const std::u16string name = event.Event == TEventId::InvokeInvoked     ? u"Sign in"
                                 : event.Event == TEventId::TextTextChanged ? u"Password"
-                                                                            : u"Email address";
+                                                                           : u"Email address";
     EXPECT_EQ(ValueAs<std::u16string>(event.Sender->GetCachedPropertyValue(TPropertyId::Name)), name) << key;
   }
   EXPECT_EQ(Session().Calls().Total(), calls);
@@ -229,8 +242,10 @@ TEST_P(AutomationContract, RemovingASubscriptionRemovesThatOneAlone) {
   auto first = std::make_shared<TRecordingHandler>();
   auto second = std::make_shared<TRecordingHandler>();
   const TElement window = Desktop().Element("window");
-  const auto a = Session().AddAutomationEventHandler(TEventId::InvokeInvoked, window, TTreeScope::Descendants, {}, first);
-  const auto b = Session().AddAutomationEventHandler(TEventId::InvokeInvoked, window, TTreeScope::Descendants, {}, second);
+  const auto a = Session().AddAutomationEventHandler(TEventId::InvokeInvoked, window, TTreeScope::Descendants,
+                                                     {}, first);
+  const auto b = Session().AddAutomationEventHandler(TEventId::InvokeInvoked, window, TTreeScope::Descendants,
+                                                     {}, second);
   ASSERT_TRUE(a && b);
   EXPECT_NE(*a, *b);
   EXPECT_TRUE(Session().RemoveAutomationEventHandler(*a));
@@ -279,9 +294,10 @@ TEST_P(AutomationContract, AProcessIsNamedByItsImage) {
   EXPECT_EQ(Calls(TAutomationCall::OpenProcessImage), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AutomationContract,
-                         testing::Values(TBackend{"sim", [] { return std::make_unique<TSimContractDesktop>(); }}),
-                         [](const testing::TestParamInfo<TBackend>& AInfo) { return std::string(AInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Backends, AutomationContract,
+    testing::Values(TBackend{"sim", [] { return std::make_unique<TSimContractDesktop>(); }}),
+    [](const testing::TestParamInfo<TBackend>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace
 }  // namespace kw::metro

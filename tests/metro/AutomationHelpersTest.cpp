@@ -92,7 +92,8 @@ TEST(AutomationHelpers, TheLegacyValueTracesWhetherThePatternAndTheValueWereTher
     std::vector<std::u16string> Lines;
   };
   const Case cases[] = {
-      {"document", u"https://contoso.example/",
+      {"document",
+       u"https://contoso.example/",
        {u"GetLegacyIAccessibleValue: True", u"GetLegacyIAccessibleValue: True, https://contoso.example/"}},
       {"unknown", std::nullopt, {u"GetLegacyIAccessibleValue: True", u"GetLegacyIAccessibleValue: False, "}},
       {"box", std::nullopt, {u"GetLegacyIAccessibleValue: False"}},
@@ -111,7 +112,8 @@ TEST(AutomationHelpers, TheLegacyValueTracesWhetherThePatternAndTheValueWereTher
 TEST(AutomationHelpers, SetValueIsTrueOnlyWhenTheBoxTookTheText) {
   auto desktop = Page();
   auto session = desktop->CreateAutomation();
-  const std::pair<const char*, bool> cases[] = {{"box", true}, {"locked", false}, {"stubborn", false}, {"plain", false}};
+  const std::pair<const char*, bool> cases[] = {
+      {"box", true}, {"locked", false}, {"stubborn", false}, {"plain", false}};
   for (const auto& [key, taken] : cases) {
     SCOPED_TRACE(key);
     EXPECT_EQ(SetValue(desktop->Element(*session, key), u"alice"), taken);
@@ -143,8 +145,8 @@ TEST(AutomationHelpers, ElementsWithRuntimeIdentifiersCompareWithoutACall) {
     uint64_t Calls;
   };
   const Case cases[] = {
-      {"box", "box", true, true, 0},          {"box", "plain", true, false, 0},
-      {"box", "box", false, true, 1},         {"unknown", "unknown", true, true, 1},
+      {"box", "box", true, true, 0},      {"box", "plain", true, false, 0},
+      {"box", "box", false, true, 1},     {"unknown", "unknown", true, true, 1},
       {"unknown", "box", true, false, 1},
   };
   for (const auto& c : cases) {

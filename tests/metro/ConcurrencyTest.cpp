@@ -21,7 +21,8 @@ std::string Key(const char* APrefix, int AIndex) { return APrefix + std::to_stri
 std::unique_ptr<TSimDesktop> Desktop() {
   auto desktop = std::make_unique<TSimDesktop>(4);
   for (int i = 0; i < Windows; ++i) {
-    desktop->AddProcess({static_cast<uint32_t>(100 + i), u"C:\\App" + std::u16string(1, u'0' + i) + u".exe", {}});
+    desktop->AddProcess(
+        {static_cast<uint32_t>(100 + i), u"C:\\App" + std::u16string(1, u'0' + i) + u".exe", {}});
     TSimElementSpec window;
     window.Key = Key("w", i);
     window.ControlType = TControlTypeId::Window;
@@ -50,13 +51,15 @@ std::unique_ptr<TSimDesktop> Desktop() {
 // The hub's side that runs on the desktop's threads: focus changes find or make forms.
 class TFocusSide final : public IFocusChangedEventHandler {
  public:
-  TFocusSide(std::shared_ptr<TAutomation> AAutomation, TMetroAuthFormList& AList, TMetroSubmitInvokedEvent ASubmit)
+  TFocusSide(std::shared_ptr<TAutomation> AAutomation, TMetroAuthFormList& AList,
+             TMetroSubmitInvokedEvent ASubmit)
       : FAutomation(std::move(AAutomation)), FList(AList), FSubmit(ASubmit) {}
 
   void HandleFocusChangedEvent(const TElement& ASender) noexcept override {
     TCachedReader reader(*FAutomation, &FCache);
     reader.Adopt(ASender, EventCacheRequest());
-    const TCheckedForm checked = CheckFocusedElement(reader, FAnalyzator, FList, FAutomation, ASender, FSubmit);
+    const TCheckedForm checked =
+        CheckFocusedElement(reader, FAnalyzator, FList, FAutomation, ASender, FSubmit);
     if (checked.AuthForm && checked.IsNew) FList.AddAuthForm(checked.AuthForm);
     if (checked.AuthForm && IsPasswordControl(reader, ASender)) {
       checked.AuthForm->SetChooseLoginIfPasswordControlSelected(false);
@@ -129,10 +132,18 @@ TEST(Concurrency, EventsFromSeveralThreadsMeetAChangingList) {
   for (int step = 0; step < 400; ++step) {
     const int window = static_cast<int>(random() % Windows);
     switch (random() % 4) {
-      case 0: desktop->Focus(Key(random() % 2 ? "l" : "p", window)); break;
-      case 1: desktop->Type(Key("l", window), u"user" + std::u16string(1, u'a' + step % 26)); break;
-      case 2: desktop->Type(Key("p", window), u"secret"); break;
-      case 3: desktop->Invoke(Key("s", window)); break;
+      case 0:
+        desktop->Focus(Key(random() % 2 ? "l" : "p", window));
+        break;
+      case 1:
+        desktop->Type(Key("l", window), u"user" + std::u16string(1, u'a' + step % 26));
+        break;
+      case 2:
+        desktop->Type(Key("p", window), u"secret");
+        break;
+      case 3:
+        desktop->Invoke(Key("s", window));
+        break;
     }
     if (step % 50 == 49) desktop->WaitForEvents();
     userStep = step + 1;

@@ -17,8 +17,9 @@ struct TFocusPass {
 // events: the sender's process, the Metro-style test, the focused element's line, the form
 // lookup or analysis, the password test, and the password box's rectangle for each event
 // that carries it. Used to count what a focus change costs.
-inline TFocusPass RunFocusPass(TElementReader& AReader, TMetroAnalyzator& AAnalyzator, TMetroAuthFormList& AList,
-                               const std::shared_ptr<TAutomation>& AUIAutomation, const TElement& ASender) {
+inline TFocusPass RunFocusPass(TElementReader& AReader, TMetroAnalyzator& AAnalyzator,
+                               TMetroAuthFormList& AList, const std::shared_ptr<TAutomation>& AUIAutomation,
+                               const TElement& ASender) {
   TFocusPass pass;
   ReadInt(AReader, ASender, TPropertyId::ProcessId);
   if (!IsMetroStyleApps(AReader, ASender)) return pass;

@@ -16,17 +16,25 @@ TEST(MetroStyleWindow, StaysOnTopAndCanBeNeitherMaximisedNorMinimised) {
     std::vector<std::u16string> Lines;
   };
   const Case cases[] = {
-      {R"("window": {"topmost": true, "canMaximize": false, "canMinimize": false})", true, {u"IsMetroStyleApps: True"}},
-      {R"("window": {"topmost": false, "canMaximize": false, "canMinimize": false})", false, {u"IsMetroStyleApps: False"}},
-      {R"("window": {"topmost": true, "canMaximize": true, "canMinimize": false})", false, {u"IsMetroStyleApps: False"}},
-      {R"("window": {"topmost": true, "canMaximize": false, "canMinimize": true})", false, {u"IsMetroStyleApps: False"}},
+      {R"("window": {"topmost": true, "canMaximize": false, "canMinimize": false})",
+       true,
+       {u"IsMetroStyleApps: True"}},
+      {R"("window": {"topmost": false, "canMaximize": false, "canMinimize": false})",
+       false,
+       {u"IsMetroStyleApps: False"}},
+      {R"("window": {"topmost": true, "canMaximize": true, "canMinimize": false})",
+       false,
+       {u"IsMetroStyleApps: False"}},
+      {R"("window": {"topmost": true, "canMaximize": false, "canMinimize": true})",
+       false,
+       {u"IsMetroStyleApps: False"}},
       // No Window pattern: nothing traced.
       {R"("name": "plain")", false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Window);
-    auto desktop = LoadScenario(std::string(R"({"desktop": {"children": [{"id": "w", "type": "Window", )") + c.Window +
-                                R"(, "children": [{"id": "box", "type": "Edit"}]}]}})");
+    auto desktop = LoadScenario(std::string(R"({"desktop": {"children": [{"id": "w", "type": "Window", )") +
+                                c.Window + R"(, "children": [{"id": "box", "type": "Edit"}]}]}})");
     auto session = desktop->CreateAutomation();
     for (bool cached : {false, true}) {
       TCachedReader cachedReader(*session);
@@ -47,7 +55,9 @@ TEST(MetroStyleWindow, StaysOnTopAndCanBeNeitherMaximisedNorMinimised) {
 class FocusedForm : public testing::Test {
  protected:
   explicit FocusedForm(const char* AScenario = "plain-sign-in.json")
-      : FDesktop(test::LoadNamedScenario(AScenario, 1)), FSession(FDesktop->CreateAutomation()), FList(FSession) {}
+      : FDesktop(test::LoadNamedScenario(AScenario, 1)),
+        FSession(FDesktop->CreateAutomation()),
+        FList(FSession) {}
 
   TCheckedForm Check(const char* AKey) {
     TCachedReader reader(*FSession, &FCache);
@@ -76,11 +86,13 @@ TEST_F(FocusedForm, AFormIsMadeOnceAndKnownAfterwards) {
   const TCheckedForm again = Check("submit");
   EXPECT_EQ(again.AuthForm, first.AuthForm);
   EXPECT_FALSE(again.IsNew);
-  EXPECT_TRUE(test::ContainsInOrder(
-      test::TraceLines(capture),
-      {u" --------------------------- IsChecked --------------------------- ",
-       u"FormID: 42.2, Link: [C:\\Program Files\\WindowsApps\\Contoso.Mail_1.0.0.0_x64__8wekyb3d8bbwe\\Mail.exe]"}));
-  EXPECT_EQ(again.AuthForm->GetState(), TMetroAuthFormStates{fsSubscribing}) << "its password box is the same";
+  EXPECT_TRUE(
+      test::ContainsInOrder(test::TraceLines(capture),
+                            {u" --------------------------- IsChecked --------------------------- ",
+                             u"FormID: 42.2, Link: [C:\\Program "
+                             u"Files\\WindowsApps\\Contoso.Mail_1.0.0.0_x64__8wekyb3d8bbwe\\Mail.exe]"}));
+  EXPECT_EQ(again.AuthForm->GetState(), TMetroAuthFormStates{fsSubscribing})
+      << "its password box is the same";
 }
 
 TEST_F(FocusedForm, AKnownFormWhosePasswordBoxWasReplacedIsMarkedForAnalysis) {
@@ -100,14 +112,16 @@ TEST_F(FocusedForm, NothingIsFoundOutsideAForm) {
   const TCheckedForm none = Check("search");
   EXPECT_FALSE(none.AuthForm);
   EXPECT_FALSE(none.IsNew);
-  EXPECT_TRUE(test::ContainsInOrder(test::TraceLines(capture), {u"not Analizator.GetFormInfo", u"not Analizator.Analyze"}));
+  EXPECT_TRUE(test::ContainsInOrder(test::TraceLines(capture),
+                                    {u"not Analizator.GetFormInfo", u"not Analizator.Analyze"}));
 }
 
 class FocusedFormOfBlanks : public FocusedForm {
  protected:
   FocusedFormOfBlanks() : FocusedForm("plain-sign-in.json") {
     // A page whose address is blanks: the analysis finds a Link, the form cannot keep it.
-    FDesktop->AddElement({}, ParseElementSpec(R"({"id": "fx", "type": "Window", "className": "MozillaWindowClass",
+    FDesktop->AddElement({},
+                         ParseElementSpec(R"({"id": "fx", "type": "Window", "className": "MozillaWindowClass",
         "processId": 77, "children": [{"id": "doc", "type": "Document", "name": "Blank", "value": "   ", "children": [
           {"id": "fx-login", "type": "Edit", "value": ""}, {"id": "fx-password", "type": "Edit", "password": true,
            "value": ""}]}]})"));

@@ -11,7 +11,8 @@ namespace {
 class MetroAuthFormList : public testing::Test {
  protected:
   MetroAuthFormList()
-      : FDesktop(test::LoadNamedScenario("two-password-boxes.json", 1)), FSession(FDesktop->CreateAutomation()),
+      : FDesktop(test::LoadNamedScenario("two-password-boxes.json", 1)),
+        FSession(FDesktop->CreateAutomation()),
         FList(FSession) {}
 
   std::shared_ptr<TMetroAuthForm> Form(const char* AWindow, const char* ALogin, const char* APassword) {
@@ -71,7 +72,10 @@ TEST_F(MetroAuthFormList, AFormIsFoundByItsIdentifierInAnyLetterCase) {
   // Identifiers of forms without runtime identifiers hold no letters, but the lookup ignores
   // case as the main process's may not.
   struct TLettered final : public IMetroAuthForm {
-    bool Init(std::u16string_view, std::u16string_view, const TElement&, const TElement&, const TElement&) override { return true; }
+    bool Init(std::u16string_view, std::u16string_view, const TElement&, const TElement&,
+              const TElement&) override {
+      return true;
+    }
     bool SetValues(std::u16string_view, std::u16string_view) override { return false; }
     bool Submit(bool) override { return false; }
     std::u16string GetID() override { return u"Form-A"; }

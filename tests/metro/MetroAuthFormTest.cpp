@@ -28,7 +28,8 @@ class MetroAuthForm : public testing::Test {
   TElement Element(const char* AKey) { return FDesktop->Element(*FSession, AKey, EventCacheRequest()); }
   std::shared_ptr<TMetroAuthForm> InitedForm() {
     auto form = TMetroAuthForm::Create(FSession, Element("window"));
-    EXPECT_TRUE(form->Init(u"Contoso Mail", u"C:\\Mail.exe", Element("window"), Element("login"), Element("password")));
+    EXPECT_TRUE(form->Init(u"Contoso Mail", u"C:\\Mail.exe", Element("window"), Element("login"),
+                           Element("password")));
     return form;
   }
   std::vector<TSimSubscription> Subscriptions() { return FDesktop->Subscriptions(); }
@@ -49,14 +50,16 @@ TEST_F(MetroAuthForm, InitTakesTrimmedTextsAndNeedsALinkAndAllThreeElements) {
     std::u16string OutLink;
   };
   const Case cases[] = {
-      {"complete", u"  Contoso Mail\t", u"\r\nC:\\Mail.exe \x01", true, true, u"Contoso Mail", u"C:\\Mail.exe"},
+      {"complete", u"  Contoso Mail\t", u"\r\nC:\\Mail.exe \x01", true, true, u"Contoso Mail",
+       u"C:\\Mail.exe"},
       {"a Link of blanks", u"Mail", u" \t ", true, false, u"Mail", u""},
       {"no login box", u"Mail", u"C:\\Mail.exe", false, false, u"Mail", u"C:\\Mail.exe"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     auto form = TMetroAuthForm::Create(FSession, Element("window"));
-    EXPECT_EQ(form->Init(c.InName, c.InLink, Element("window"), c.Login ? Element("login") : nullptr, Element("password")),
+    EXPECT_EQ(form->Init(c.InName, c.InLink, Element("window"), c.Login ? Element("login") : nullptr,
+                         Element("password")),
               c.Result);
     EXPECT_EQ(form->GetName(), c.OutName);
     EXPECT_EQ(form->GetLink(), c.OutLink);
@@ -78,7 +81,8 @@ TEST_F(MetroAuthForm, TheStatesFollowTheirRules) {
   EXPECT_EQ(form->GetState(), (TMetroAuthFormStates{fsDeleting}));
   // Deleting is final: neither a refresh nor a new analysis brings the form back.
   form->MarkRefreshing();
-  EXPECT_FALSE(form->Init(u"Mail", u"C:\\Mail.exe", Element("window"), Element("login"), Element("password")));
+  EXPECT_FALSE(
+      form->Init(u"Mail", u"C:\\Mail.exe", Element("window"), Element("login"), Element("password")));
   EXPECT_EQ(form->GetState(), (TMetroAuthFormStates{fsDeleting}));
   EXPECT_EQ((TMetroAuthFormStates{fsSubscribing, fsRefreshing, fsDeleting}).Bits(), 7);
 }
@@ -127,7 +131,8 @@ TEST_F(MetroAuthForm, SetValuesSaysWhetherBothBoxesTookTheirText) {
     EXPECT_EQ(form->SetValues(u"alice", u"correct horse"), c.Result);
     EXPECT_EQ(FDesktop->Value("login"), c.LoginAfter);
     EXPECT_EQ(FDesktop->Value("password"), u"correct horse") << "the password is written either way";
-    FDesktop->Replace("password", ParseElementSpec(R"({"id": "password", "type": "Edit", "password": true, "value": ""})"));
+    FDesktop->Replace(
+        "password", ParseElementSpec(R"({"id": "password", "type": "Edit", "password": true, "value": ""})"));
   }
 }
 
@@ -246,10 +251,13 @@ TEST_F(MetroAuthForm, AnInvokedButtonOrLinkSubmitsWhenTheLoginBoxHoldsAValue) {
     std::vector<std::u16string> Lines;
   };
   const Case cases[] = {
-      {"a button, with a login", u"alice", "submit", 1,
+      {"a button, with a login",
+       u"alice",
+       "submit",
+       1,
        {u" ---------", u" --------- | 50000", Banner, Banner, Banner,
-        u" ------------------- UIA_Invoke_InvokedEventId --------------", u" - ElementInfo: ID: 42.8, Name: [Sign in]",
-        Banner, u"Assigned(OnSubmitInvoked): True"}},
+        u" ------------------- UIA_Invoke_InvokedEventId --------------",
+        u" - ElementInfo: ID: 42.8, Name: [Sign in]", Banner, u"Assigned(OnSubmitInvoked): True"}},
       {"a button, the login box empty", u"", "submit", 0, {}},
       {"a check box", u"alice", "remember", 0, {u" ---------", u" --------- | 50002"}},
   };
@@ -286,8 +294,8 @@ TEST_F(MetroAuthForm, TextChangesMarkTheBoxThatChanged) {
   FDesktop->Type("login", u"a");
   FDesktop->WaitForEvents();
   EXPECT_TRUE(form->LoginModified());
-  EXPECT_EQ(test::TraceLines(capture),
-            (std::vector<std::u16string>{open, u"Pass: True, Login False", close, open, u"Pass: True, Login True", close}));
+  EXPECT_EQ(test::TraceLines(capture), (std::vector<std::u16string>{open, u"Pass: True, Login False", close,
+                                                                    open, u"Pass: True, Login True", close}));
   // A new analysis starts the flags again.
   EXPECT_TRUE(form->Init(u"Mail", u"C:\\Mail.exe", Element("window"), Element("login"), Element("password")));
   EXPECT_FALSE(form->PasswordModified());
@@ -302,9 +310,10 @@ TEST_F(MetroAuthForm, AClosedWindowMarksTheFormForAnalysis) {
   FDesktop->Close("window");
   FDesktop->WaitForEvents();
   EXPECT_EQ(form->GetState(), TMetroAuthFormStates{fsRefreshing});
-  EXPECT_EQ(test::TraceLines(capture),
-            (std::vector<std::u16string>{u" ------------------- UIA_Window_WindowClosedEventId --------------",
-                                         u" - ElementInfo: ID: 42.2, Name: [Contoso Mail]", Banner}));
+  EXPECT_EQ(
+      test::TraceLines(capture),
+      (std::vector<std::u16string>{u" ------------------- UIA_Window_WindowClosedEventId --------------",
+                                   u" - ElementInfo: ID: 42.2, Name: [Contoso Mail]", Banner}));
   EXPECT_TRUE(form->Unsubscribe());
 }
 

@@ -7,7 +7,9 @@
 
 namespace kw::metro::test {
 
-std::string ScenarioPath(std::string_view AName) { return std::string(KW_METRO_SCENARIOS) + "/" + std::string(AName); }
+std::string ScenarioPath(std::string_view AName) {
+  return std::string(KW_METRO_SCENARIOS) + "/" + std::string(AName);
+}
 
 std::unique_ptr<TSimDesktop> LoadNamedScenario(std::string_view AName, int ADeliveryThreads) {
   return LoadScenarioFile(ScenarioPath(AName), ADeliveryThreads);
@@ -42,7 +44,8 @@ std::vector<std::u16string> TraceLines(kw::test::TCapturingTraceListener& AListe
   return lines;
 }
 
-bool ContainsInOrder(const std::vector<std::u16string>& ALines, const std::vector<std::u16string>& AExpected) {
+bool ContainsInOrder(const std::vector<std::u16string>& ALines,
+                     const std::vector<std::u16string>& AExpected) {
   size_t next = 0;
   for (const auto& line : ALines) {
     if (next < AExpected.size() && line == AExpected[next]) ++next;

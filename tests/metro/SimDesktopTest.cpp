@@ -10,7 +10,8 @@
 namespace kw::metro {
 namespace {
 
-size_t CountOf(TSimDesktop& ADesktop, std::string_view AKey, TTreeScope AScope, const TCondition& ACondition) {
+size_t CountOf(TSimDesktop& ADesktop, std::string_view AKey, TTreeScope AScope,
+               const TCondition& ACondition) {
   auto session = ADesktop.CreateAutomation();
   return ADesktop.Element(*session, AKey)->FindAll(AScope, ACondition).value().size();
 }
@@ -49,17 +50,21 @@ TEST(SimScenario, ElementsKeepWhatTheFileSays) {
   auto session = desktop->CreateAutomation();
   const TElement box = desktop->Element(*session, "box");
   EXPECT_EQ(ValueAs<int32_t>(box->GetCurrentPropertyValue(TPropertyId::ProcessId)), 9) << "inherited";
-  EXPECT_EQ(ValueAs<std::vector<int32_t>>(box->GetCurrentPropertyValue(TPropertyId::RuntimeId)), (std::vector<int32_t>{7, 8}));
+  EXPECT_EQ(ValueAs<std::vector<int32_t>>(box->GetCurrentPropertyValue(TPropertyId::RuntimeId)),
+            (std::vector<int32_t>{7, 8}));
   EXPECT_EQ(ValueAs<bool>(box->GetCurrentPropertyValue(TPropertyId::ValueIsReadOnly)), true);
   EXPECT_EQ(ValueAs<bool>(box->GetCurrentPropertyValue(TPropertyId::IsEnabled)), false);
   EXPECT_EQ(ValueAs<bool>(box->GetCurrentPropertyValue(TPropertyId::IsOffscreen)), true);
-  EXPECT_EQ(ValueAs<TRect>(box->GetCurrentPropertyValue(TPropertyId::BoundingRectangle)), (TRect{1, 2, 3, 4}));
+  EXPECT_EQ(ValueAs<TRect>(box->GetCurrentPropertyValue(TPropertyId::BoundingRectangle)),
+            (TRect{1, 2, 3, 4}));
   EXPECT_FALSE(box->GetCurrentPattern(TPatternId::Value)->SetValue(u"new")) << "read-only";
   EXPECT_EQ(desktop->Value("box"), u"kept");
-  EXPECT_EQ(desktop->Element(*session, "window")->GetCurrentPropertyValue(TPropertyId::RuntimeId), std::nullopt);
+  EXPECT_EQ(desktop->Element(*session, "window")->GetCurrentPropertyValue(TPropertyId::RuntimeId),
+            std::nullopt);
   auto legacy = desktop->Element(*session, "legacy")->GetCurrentPattern(TPatternId::LegacyIAccessible);
   ASSERT_TRUE(legacy) << "the pattern is there";
-  EXPECT_EQ(legacy->GetCurrentPropertyValue(TPropertyId::LegacyIAccessibleValue), std::nullopt) << "its value is not";
+  EXPECT_EQ(legacy->GetCurrentPropertyValue(TPropertyId::LegacyIAccessibleValue), std::nullopt)
+      << "its value is not";
 }
 
 TEST(SimScenario, TextThatIsNoScenarioIsRefused) {
@@ -91,7 +96,8 @@ TEST(SimScenario, TheScriptPlaysWhatTheUserDoes) {
   EXPECT_FALSE(desktop->Exists("closing"));
   auto session = desktop->CreateAutomation();
   const TElement window = desktop->Element(*session, "window");
-  EXPECT_EQ(window->FindAll(TTreeScope::Children, TCondition::True()), std::nullopt) << "the scripted failure";
+  EXPECT_EQ(window->FindAll(TTreeScope::Children, TCondition::True()), std::nullopt)
+      << "the scripted failure";
   std::vector<std::string> children;
   const auto found = window->FindAll(TTreeScope::Children, TCondition::True());
   for (const auto& child : found.value()) {

@@ -12,20 +12,25 @@ namespace {
 
 bool BelongsToPattern(TPropertyId AId, TPatternId APattern) {
   switch (APattern) {
-    case TPatternId::Value: return AId == TPropertyId::ValueValue || AId == TPropertyId::ValueIsReadOnly;
+    case TPatternId::Value:
+      return AId == TPropertyId::ValueValue || AId == TPropertyId::ValueIsReadOnly;
     case TPatternId::Window:
       return AId == TPropertyId::WindowIsTopmost || AId == TPropertyId::WindowCanMaximize ||
              AId == TPropertyId::WindowCanMinimize;
-    case TPatternId::LegacyIAccessible: return AId == TPropertyId::LegacyIAccessibleValue;
+    case TPatternId::LegacyIAccessible:
+      return AId == TPropertyId::LegacyIAccessibleValue;
   }
   return false;
 }
 
 bool HasPattern(const TSimNode& ANode, TPatternId APattern) {
   switch (APattern) {
-    case TPatternId::Value: return ANode.Spec.Value.has_value();
-    case TPatternId::Window: return ANode.Spec.Window.has_value();
-    case TPatternId::LegacyIAccessible: return ANode.Spec.LegacyValue.has_value();
+    case TPatternId::Value:
+      return ANode.Spec.Value.has_value();
+    case TPatternId::Window:
+      return ANode.Spec.Window.has_value();
+    case TPatternId::LegacyIAccessible:
+      return ANode.Spec.LegacyValue.has_value();
   }
   return false;
 }
@@ -48,7 +53,7 @@ std::optional<TPropertyValue> TSimElement::DoGetCachedPropertyValue(TPropertyId 
 }
 
 std::optional<TElementArray> TSimElement::DoFindAll(TTreeScope AScope, const TCondition& ACondition,
-                                                   const TCacheRequest* ARequest) {
+                                                    const TCacheRequest* ARequest) {
   std::unique_lock guard(FState->Lock);
   if (FState->Fails(guard, TAutomationCall::FindAll, FNode)) return std::nullopt;
   if (!FState->Find(FNode)) return std::nullopt;
@@ -106,7 +111,8 @@ uint64_t TSimAutomation::NodeOf(const TElement& AElement) const {
 
 TElement TSimAutomation::DoGetRootElement(const TCacheRequest* ARequest) {
   std::unique_lock guard(FState->Lock);
-  if (FState->Fails(guard, TAutomationCall::GetRootElement, FState->Root) || !FState->Find(FState->Root)) return nullptr;
+  if (FState->Fails(guard, TAutomationCall::GetRootElement, FState->Root) || !FState->Find(FState->Root))
+    return nullptr;
   return FState->MakeElement(Counter(), FState->Root, ARequest);
 }
 
@@ -178,7 +184,8 @@ bool TSimAutomation::DoRemoveEventHandler(const TEventSubscription& ASubscriptio
   auto found = std::find_if(subscriptions.begin(), subscriptions.end(), [&](const auto& AEntry) {
     return AEntry.Id == ASubscription.Id && AEntry.Session == FSession;
   });
-  if (FState->Fails(guard, TAutomationCall::RemoveEventHandler, found == subscriptions.end() ? 0 : found->Node)) {
+  if (FState->Fails(guard, TAutomationCall::RemoveEventHandler,
+                    found == subscriptions.end() ? 0 : found->Node)) {
     return false;
   }
   // Fetched again: a hanging call gave up the lock.
@@ -187,7 +194,8 @@ bool TSimAutomation::DoRemoveEventHandler(const TEventSubscription& ASubscriptio
   });
   if (found == subscriptions.end()) return false;
   // The handler may be the last reference to its object: it goes after the lock.
-  released = found->Handler ? std::shared_ptr<void>(found->Handler) : std::shared_ptr<void>(found->FocusHandler);
+  released =
+      found->Handler ? std::shared_ptr<void>(found->Handler) : std::shared_ptr<void>(found->FocusHandler);
   subscriptions.erase(found);
   guard.unlock();
   return true;

@@ -14,8 +14,12 @@ class TSimElement final : public TAutomationElement {
  public:
   using TCache = std::vector<std::pair<TPropertyId, std::optional<TPropertyValue>>>;
 
-  TSimElement(std::shared_ptr<TCallCounter> ACounter, std::shared_ptr<TSimState> AState, uint64_t ANode, TCache ACache)
-      : TAutomationElement(std::move(ACounter)), FState(std::move(AState)), FNode(ANode), FCache(std::move(ACache)) {}
+  TSimElement(std::shared_ptr<TCallCounter> ACounter, std::shared_ptr<TSimState> AState, uint64_t ANode,
+              TCache ACache)
+      : TAutomationElement(std::move(ACounter)),
+        FState(std::move(AState)),
+        FNode(ANode),
+        FCache(std::move(ACache)) {}
 
   uint64_t Node() const { return FNode; }
   const std::shared_ptr<TSimState>& State() const { return FState; }
@@ -35,7 +39,8 @@ class TSimElement final : public TAutomationElement {
 
 class TSimPattern final : public TAutomationPattern {
  public:
-  TSimPattern(std::shared_ptr<TCallCounter> ACounter, std::shared_ptr<TSimState> AState, uint64_t ANode, TPatternId AId)
+  TSimPattern(std::shared_ptr<TCallCounter> ACounter, std::shared_ptr<TSimState> AState, uint64_t ANode,
+              TPatternId AId)
       : TAutomationPattern(std::move(ACounter), AId), FState(std::move(AState)), FNode(ANode) {}
 
  private:
@@ -48,7 +53,8 @@ class TSimPattern final : public TAutomationPattern {
 
 class TSimAutomation final : public TAutomation {
  public:
-  TSimAutomation(std::shared_ptr<TSimState> AState, uint64_t ASession) : FState(std::move(AState)), FSession(ASession) {}
+  TSimAutomation(std::shared_ptr<TSimState> AState, uint64_t ASession)
+      : FState(std::move(AState)), FSession(ASession) {}
 
   const std::shared_ptr<TCallCounter>& SessionCounter() const { return Counter(); }
 
@@ -57,9 +63,9 @@ class TSimAutomation final : public TAutomation {
   TElement DoGetParentElement(const TElement& AElement, const TCacheRequest* ARequest) override;
   TElement DoGetFirstChildElement(const TElement& AElement, const TCacheRequest* ARequest) override;
   std::optional<bool> DoCompareElements(const TElement& A, const TElement& B) override;
-  std::optional<TEventSubscription> DoAddAutomationEventHandler(TEventId AEventId, const TElement& AElement,
-                                                                TTreeScope AScope, const TCacheRequest& ARequest,
-                                                                std::shared_ptr<IAutomationEventHandler> AHandler) override;
+  std::optional<TEventSubscription> DoAddAutomationEventHandler(
+      TEventId AEventId, const TElement& AElement, TTreeScope AScope, const TCacheRequest& ARequest,
+      std::shared_ptr<IAutomationEventHandler> AHandler) override;
   std::optional<TEventSubscription> DoAddFocusChangedEventHandler(
       const TCacheRequest& ARequest, std::shared_ptr<IFocusChangedEventHandler> AHandler) override;
   bool DoRemoveEventHandler(const TEventSubscription& ASubscription) override;

@@ -135,7 +135,9 @@ void TSimDesktop::SetEnabled(std::string_view AKey, bool AEnabled) {
   FState->Find(Known(*FState, AKey))->Spec.IsEnabled = AEnabled;
 }
 
-void TSimDesktop::SetScript(std::vector<std::function<void(TSimDesktop&)>> AScript) { FScript = std::move(AScript); }
+void TSimDesktop::SetScript(std::vector<std::function<void(TSimDesktop&)>> AScript) {
+  FScript = std::move(AScript);
+}
 
 void TSimDesktop::RunScript() {
   for (const auto& step : FScript) step(*this);

@@ -26,12 +26,12 @@ std::u16string Text(const json& AValue) {
 
 int32_t ControlType(const json& AValue) {
   static const std::map<std::string, int32_t> names = {
-      {"Button", TControlTypeId::Button},     {"CheckBox", TControlTypeId::CheckBox},
-      {"Edit", TControlTypeId::Edit},         {"Hyperlink", TControlTypeId::Hyperlink},
-      {"List", TControlTypeId::List},         {"ListItem", TControlTypeId::ListItem},
-      {"Text", TControlTypeId::Text},         {"Custom", TControlTypeId::Custom},
-      {"Group", TControlTypeId::Group},       {"Document", TControlTypeId::Document},
-      {"Window", TControlTypeId::Window},     {"Pane", TControlTypeId::Pane},
+      {"Button", TControlTypeId::Button}, {"CheckBox", TControlTypeId::CheckBox},
+      {"Edit", TControlTypeId::Edit},     {"Hyperlink", TControlTypeId::Hyperlink},
+      {"List", TControlTypeId::List},     {"ListItem", TControlTypeId::ListItem},
+      {"Text", TControlTypeId::Text},     {"Custom", TControlTypeId::Custom},
+      {"Group", TControlTypeId::Group},   {"Document", TControlTypeId::Document},
+      {"Window", TControlTypeId::Window}, {"Pane", TControlTypeId::Pane},
   };
   if (AValue.is_number_integer()) return AValue.get<int32_t>();
   auto name = names.find(AValue.is_string() ? AValue.get<std::string>() : std::string());
@@ -41,7 +41,8 @@ int32_t ControlType(const json& AValue) {
 
 TRect Rect(const json& AValue) {
   if (!AValue.is_array() || AValue.size() != 4) Fail("a rectangle is [left, top, right, bottom]");
-  return {AValue[0].get<int32_t>(), AValue[1].get<int32_t>(), AValue[2].get<int32_t>(), AValue[3].get<int32_t>()};
+  return {AValue[0].get<int32_t>(), AValue[1].get<int32_t>(), AValue[2].get<int32_t>(),
+          AValue[3].get<int32_t>()};
 }
 
 void AppendChildren(const json& AChildren, const std::string& ASuffix, std::vector<TSimElementSpec>& ATarget);
@@ -97,12 +98,14 @@ TSimElementSpec Element(const json& AValue, const std::string& ASuffix) {
   return spec;
 }
 
-void AppendChildren(const json& AChildren, const std::string& ASuffix, std::vector<TSimElementSpec>& ATarget) {
+void AppendChildren(const json& AChildren, const std::string& ASuffix,
+                    std::vector<TSimElementSpec>& ATarget) {
   if (!AChildren.is_array()) Fail("children are an array");
   for (const json& child : AChildren) {
     if (child.contains("repeat")) {
       const int count = child["repeat"].get<int>();
-      for (int i = 1; i <= count; ++i) ATarget.push_back(Element(child.at("element"), ASuffix + "#" + std::to_string(i)));
+      for (int i = 1; i <= count; ++i)
+        ATarget.push_back(Element(child.at("element"), ASuffix + "#" + std::to_string(i)));
     } else if (child.contains("nest")) {
       const int depth = child["nest"].get<int>();
       if (depth < 1) Fail("a nest is at least one deep");
@@ -123,7 +126,8 @@ void AppendChildren(const json& AChildren, const std::string& ASuffix, std::vect
 
 TSimFault Fault(const json& AStep, const char* AField, bool AHang) {
   TSimFault fault;
-  if (!AutomationCallFromName(AStep[AField].get<std::string>(), fault.Call)) Fail("no call " + AStep[AField].dump());
+  if (!AutomationCallFromName(AStep[AField].get<std::string>(), fault.Call))
+    Fail("no call " + AStep[AField].dump());
   fault.Key = AStep.value("element", std::string());
   fault.Times = AStep.value("times", -1);
   fault.After = AStep.value("after", 0);
@@ -135,15 +139,20 @@ std::function<void(TSimDesktop&)> Step(const json& AStep) {
   auto key = [&](const char* AField) { return AStep[AField].get<std::string>(); };
   if (AStep.contains("focus")) return [k = key("focus")](TSimDesktop& ADesktop) { ADesktop.Focus(k); };
   if (AStep.contains("type")) {
-    return [k = key("type"), text = Text(AStep.at("text"))](TSimDesktop& ADesktop) { ADesktop.Type(k, text); };
+    return
+        [k = key("type"), text = Text(AStep.at("text"))](TSimDesktop& ADesktop) { ADesktop.Type(k, text); };
   }
   if (AStep.contains("invoke")) return [k = key("invoke")](TSimDesktop& ADesktop) { ADesktop.Invoke(k); };
   if (AStep.contains("close")) return [k = key("close")](TSimDesktop& ADesktop) { ADesktop.Close(k); };
   if (AStep.contains("replace")) {
-    return [k = key("replace"), spec = Element(AStep.at("with"), {})](TSimDesktop& ADesktop) { ADesktop.Replace(k, spec); };
+    return [k = key("replace"), spec = Element(AStep.at("with"), {})](TSimDesktop& ADesktop) {
+      ADesktop.Replace(k, spec);
+    };
   }
-  if (AStep.contains("fail")) return [f = Fault(AStep, "fail", false)](TSimDesktop& ADesktop) { ADesktop.AddFault(f); };
-  if (AStep.contains("hang")) return [f = Fault(AStep, "hang", true)](TSimDesktop& ADesktop) { ADesktop.AddFault(f); };
+  if (AStep.contains("fail"))
+    return [f = Fault(AStep, "fail", false)](TSimDesktop& ADesktop) { ADesktop.AddFault(f); };
+  if (AStep.contains("hang"))
+    return [f = Fault(AStep, "hang", true)](TSimDesktop& ADesktop) { ADesktop.AddFault(f); };
   Fail("no script step " + AStep.dump());
 }
 
@@ -185,7 +194,8 @@ std::unique_ptr<TSimDesktop> LoadScenario(std::string_view AJson, int ADeliveryT
 }
 
 std::unique_ptr<TSimDesktop> LoadScenarioFile(const std::string& AUtf8Path, int ADeliveryThreads) {
-  std::ifstream file(std::filesystem::path(std::u8string(AUtf8Path.begin(), AUtf8Path.end())), std::ios::binary);
+  std::ifstream file(std::filesystem::path(std::u8string(AUtf8Path.begin(), AUtf8Path.end())),
+                     std::ios::binary);
   if (!file) Fail("cannot open " + AUtf8Path);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   return LoadScenario(text, ADeliveryThreads);

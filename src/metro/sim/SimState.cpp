@@ -137,8 +137,10 @@ bool TSimState::IsInScope(uint64_t ANode, uint64_t AOrigin, TTreeScope AScope) c
   const bool self = ANode == AOrigin;
   const TSimNode* node = Find(ANode);
   switch (AScope) {
-    case TTreeScope::Element: return self;
-    case TTreeScope::Children: return node && node->Parent == AOrigin;
+    case TTreeScope::Element:
+      return self;
+    case TTreeScope::Children:
+      return node && node->Parent == AOrigin;
     case TTreeScope::Descendants:
     case TTreeScope::Subtree:
       if (self) return AScope == TTreeScope::Subtree;
@@ -175,18 +177,30 @@ std::optional<TPropertyValue> TSimState::Property(const TSimNode& ANode, TProper
     case TPropertyId::RuntimeId:
       if (!spec.HasRuntimeId) return std::nullopt;
       return ANode.RuntimeId;
-    case TPropertyId::BoundingRectangle: return spec.Rect;
-    case TPropertyId::ProcessId: return ANode.ProcessId;
-    case TPropertyId::ControlType: return spec.ControlType;
-    case TPropertyId::Name: return spec.Name;
-    case TPropertyId::IsEnabled: return spec.IsEnabled;
-    case TPropertyId::AutomationId: return spec.AutomationId;
-    case TPropertyId::ClassName: return spec.ClassName;
-    case TPropertyId::IsPassword: return spec.IsPassword;
-    case TPropertyId::IsOffscreen: return spec.IsOffscreen;
-    case TPropertyId::IsValuePatternAvailable: return spec.Value.has_value();
-    case TPropertyId::IsWindowPatternAvailable: return spec.Window.has_value();
-    case TPropertyId::IsLegacyIAccessiblePatternAvailable: return spec.LegacyValue.has_value();
+    case TPropertyId::BoundingRectangle:
+      return spec.Rect;
+    case TPropertyId::ProcessId:
+      return ANode.ProcessId;
+    case TPropertyId::ControlType:
+      return spec.ControlType;
+    case TPropertyId::Name:
+      return spec.Name;
+    case TPropertyId::IsEnabled:
+      return spec.IsEnabled;
+    case TPropertyId::AutomationId:
+      return spec.AutomationId;
+    case TPropertyId::ClassName:
+      return spec.ClassName;
+    case TPropertyId::IsPassword:
+      return spec.IsPassword;
+    case TPropertyId::IsOffscreen:
+      return spec.IsOffscreen;
+    case TPropertyId::IsValuePatternAvailable:
+      return spec.Value.has_value();
+    case TPropertyId::IsWindowPatternAvailable:
+      return spec.Window.has_value();
+    case TPropertyId::IsLegacyIAccessiblePatternAvailable:
+      return spec.LegacyValue.has_value();
     case TPropertyId::ValueValue:
       if (!spec.Value) return std::nullopt;
       return spec.Value->Text;
@@ -245,7 +259,8 @@ void TSimState::Raise(TEventId AEvent, uint64_t ANode) {
   for (const TSubscription& subscription : Subscriptions) {
     if (subscription.Focus || subscription.Event != AEvent) continue;
     if (!IsInScope(ANode, subscription.Node, subscription.Scope)) continue;
-    Events.Push([handler = subscription.Handler, sender = MakeElement(subscription.Counter, ANode, &subscription.Request),
+    Events.Push([handler = subscription.Handler,
+                 sender = MakeElement(subscription.Counter, ANode, &subscription.Request),
                  AEvent] { handler->HandleAutomationEvent(sender, AEvent); });
   }
 }

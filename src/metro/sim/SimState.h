@@ -106,7 +106,8 @@ class TSimState : public std::enable_shared_from_this<TSimState> {
   bool Fails(std::unique_lock<std::mutex>& AGuard, TAutomationCall ACall, uint64_t ANode);
 
   // A handle of ASession for the node, cached with ARequest (none: caches nothing).
-  TElement MakeElement(const std::shared_ptr<TCallCounter>& ACounter, uint64_t ANode, const TCacheRequest* ARequest);
+  TElement MakeElement(const std::shared_ptr<TCallCounter>& ACounter, uint64_t ANode,
+                       const TCacheRequest* ARequest);
 
   // Queues the automation event for every subscription it concerns; its sender is made now.
   void Raise(TEventId AEvent, uint64_t ANode);
