@@ -182,19 +182,17 @@ std::optional<TElementArray> TCachedReader::FindAll(const TElement& AContainer, 
   // The control type is what the platform filters by; the other properties the search
   // judges by come with the candidates.
   const TCondition* byType = ACondition.FindProperty(TPropertyId::ControlType);
-  const TCondition& query = byType ? *byType : ACondition;
-  const std::u16string queryKey = byType ? IntToStr(static_cast<int32_t>(AScope)) + u":" +
-                                               IntToStr(ValueAs<int32_t>(byType->Value()).value_or(0))
-                                         : std::u16string();
-  std::optional<TElementArray>* found = nullptr;
   std::optional<TElementArray> unshared;
+  const std::optional<TElementArray>* found = &unshared;
   if (byType) {
-    auto [search, isNew] = FSearches.try_emplace({Key(AContainer), queryKey});
-    if (isNew) search->second = AContainer->FindAllBuildCache(AScope, query, ElementCacheRequest());
+    // Searches of one container for one control type are made once per event.
+    const std::u16string query = IntToStr(static_cast<int32_t>(AScope)) + u":" +
+                                 IntToStr(ValueAs<int32_t>(byType->Value()).value_or(0));
+    auto [search, isNew] = FSearches.try_emplace({Key(AContainer), query});
+    if (isNew) search->second = AContainer->FindAllBuildCache(AScope, *byType, ElementCacheRequest());
     found = &search->second;
   } else {
-    unshared = AContainer->FindAllBuildCache(AScope, query, ElementCacheRequest());
-    found = &unshared;
+    unshared = AContainer->FindAllBuildCache(AScope, ACondition, ElementCacheRequest());
   }
   if (!*found) return std::nullopt;
   TElementArray matching;

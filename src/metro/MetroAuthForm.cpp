@@ -22,14 +22,15 @@ std::u16string Trim(std::u16string_view AText) {
   return std::u16string(AText.substr(first, last - first));
 }
 
-}  // namespace
-
+// An identifier for a form whose element has no runtime identifier: the tick count, which
+// moves in steps of about 16 ms, and a counter of the process, so that two made within one
+// step differ. It never looks like a runtime identifier's text (integers joined by ".").
 std::u16string MakeFallbackFormID() {
-  // The system tick count moves in steps of about 16 ms: forms made within one step differ by
-  // the counter.
   static std::atomic<uint32_t> counter{0};
   return IntToStr(TickCount()) + u"-" + IntToStr(counter.fetch_add(1) + 1);
 }
+
+}  // namespace
 
 std::shared_ptr<TMetroAuthForm> TMetroAuthForm::Create(std::shared_ptr<TAutomation> AUIAutomation,
                                                        TElement AFormElement) {

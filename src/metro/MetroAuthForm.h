@@ -118,6 +118,8 @@ class TMetroAuthForm final : public IMetroAuthForm,
   struct TCreateKey {};
 
  public:
+  // Made by Create alone: a form always lives in a shared_ptr, as it hands itself to the
+  // platform as a handler.
   TMetroAuthForm(TCreateKey, std::shared_ptr<TAutomation> AUIAutomation, TElement AFormElement);
 
  private:
@@ -158,10 +160,5 @@ class TMetroAuthForm final : public IMetroAuthForm,
   TCacheRequest FEventRequest;
   std::mutex FSubscribing;
 };
-
-// An identifier for a form whose element has no runtime identifier: the tick count and a
-// counter of the process, so that two made within one tick differ. It never looks like a
-// runtime identifier's text (integers joined by ".").
-std::u16string MakeFallbackFormID();
 
 }  // namespace kw::metro

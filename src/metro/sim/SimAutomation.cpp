@@ -150,16 +150,11 @@ std::optional<TEventSubscription> TSimAutomation::DoAddAutomationEventHandler(
   if (FState->Fails(guard, TAutomationCall::AddEventHandler, serial)) return std::nullopt;
   if (!AHandler || !FState->Find(serial)) return std::nullopt;
   TSimState::TSubscription subscription;
-  subscription.Id = FState->NextId++;
-  subscription.Session = FSession;
-  subscription.Counter = Counter();
   subscription.Event = AEventId;
   subscription.Node = serial;
   subscription.Scope = AScope;
-  subscription.Request = ARequest;
   subscription.Handler = std::move(AHandler);
-  FState->Subscriptions.push_back(std::move(subscription));
-  return TEventSubscription{FState->Subscriptions.back().Id};
+  return Register(std::move(subscription), ARequest);
 }
 
 std::optional<TEventSubscription> TSimAutomation::DoAddFocusChangedEventHandler(
@@ -167,37 +162,41 @@ std::optional<TEventSubscription> TSimAutomation::DoAddFocusChangedEventHandler(
   std::unique_lock guard(FState->Lock);
   if (FState->Fails(guard, TAutomationCall::AddEventHandler, 0) || !AHandler) return std::nullopt;
   TSimState::TSubscription subscription;
-  subscription.Id = FState->NextId++;
-  subscription.Session = FSession;
-  subscription.Counter = Counter();
   subscription.Focus = true;
-  subscription.Request = ARequest;
   subscription.FocusHandler = std::move(AHandler);
-  FState->Subscriptions.push_back(std::move(subscription));
-  return TEventSubscription{FState->Subscriptions.back().Id};
+  return Register(std::move(subscription), ARequest);
+}
+
+TEventSubscription TSimAutomation::Register(TSimState::TSubscription ASubscription,
+                                            const TCacheRequest& ARequest) {
+  ASubscription.Id = FState->NextId++;
+  ASubscription.Session = FSession;
+  ASubscription.Counter = Counter();
+  ASubscription.Request = ARequest;
+  FState->Subscriptions.push_back(std::move(ASubscription));
+  return {FState->Subscriptions.back().Id};
 }
 
 bool TSimAutomation::DoRemoveEventHandler(const TEventSubscription& ASubscription) {
-  std::shared_ptr<void> released;
+  // The registration may hold the last reference to its handler: it goes after the lock.
+  TSimState::TSubscription released;
   std::unique_lock guard(FState->Lock);
   auto& subscriptions = FState->Subscriptions;
-  auto found = std::find_if(subscriptions.begin(), subscriptions.end(), [&](const auto& AEntry) {
-    return AEntry.Id == ASubscription.Id && AEntry.Session == FSession;
-  });
+  auto find = [&] {
+    return std::find_if(subscriptions.begin(), subscriptions.end(), [&](const auto& AEntry) {
+      return AEntry.Id == ASubscription.Id && AEntry.Session == FSession;
+    });
+  };
+  auto found = find();
   if (FState->Fails(guard, TAutomationCall::RemoveEventHandler,
                     found == subscriptions.end() ? 0 : found->Node)) {
     return false;
   }
-  // Fetched again: a hanging call gave up the lock.
-  found = std::find_if(subscriptions.begin(), subscriptions.end(), [&](const auto& AEntry) {
-    return AEntry.Id == ASubscription.Id && AEntry.Session == FSession;
-  });
+  // Looked up again: a hanging call gave up the lock meanwhile.
+  found = find();
   if (found == subscriptions.end()) return false;
-  // The handler may be the last reference to its object: it goes after the lock.
-  released =
-      found->Handler ? std::shared_ptr<void>(found->Handler) : std::shared_ptr<void>(found->FocusHandler);
+  released = std::move(*found);
   subscriptions.erase(found);
-  guard.unlock();
   return true;
 }
 
@@ -210,7 +209,6 @@ bool TSimAutomation::DoRemoveAllEventHandlers() {
                                     [&](const auto& AEntry) { return AEntry.Session != FSession; });
   released.assign(std::make_move_iterator(mine), std::make_move_iterator(subscriptions.end()));
   subscriptions.erase(mine, subscriptions.end());
-  guard.unlock();
   return true;
 }
 

@@ -74,6 +74,8 @@ class TSimAutomation final : public TAutomation {
 
   // The node of an element of this desktop; 0 for another backend's element.
   uint64_t NodeOf(const TElement& AElement) const;
+  // Under the state's lock.
+  TEventSubscription Register(TSimState::TSubscription ASubscription, const TCacheRequest& ARequest);
 
   std::shared_ptr<TSimState> FState;
   uint64_t FSession;
