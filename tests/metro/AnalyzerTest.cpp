@@ -115,6 +115,16 @@ TEST(Analyzer, APlainSignInPageTracesEveryStep) {
   EXPECT_EQ(Analyze(*desktop, "login", false).Lines, expected);
 }
 
+// A call of ACall on the element AKey that fails once, after AAfter such calls succeeded.
+TSimFault FailingOnce(TAutomationCall ACall, const char* AKey, int AAfter = 0) {
+  TSimFault fault;
+  fault.Call = ACall;
+  fault.Key = AKey;
+  fault.Times = 1;
+  fault.After = AAfter;
+  return fault;
+}
+
 TEST(Analyzer, AFailingCallCountsAsNotFoundAndEveryStepStillWritesItsClosingLine) {
   struct Case {
     const char* Name;
@@ -124,20 +134,20 @@ TEST(Analyzer, AFailingCallCountsAsNotFoundAndEveryStepStillWritesItsClosingLine
   };
   const Case cases[] = {
       {"the password search fails",
-       {TAutomationCall::FindAll, "window", 1},
+       FailingOnce(TAutomationCall::FindAll, "window"),
        false,
        {u"FindPasswordElement >>>", u"Password is not found >>> Exit", u"FindPasswordElement <<<",
         u"APasswordControl = nil", u"Name: [], Link: []", u"GetFormInfo <<<", u"not GetFormInfo ",
         u"MetroAnalyzator.Analyze END <<<"}},
       // The panel's login search fails: the next container, the window, holds both boxes too.
       {"the login search fails",
-       {TAutomationCall::FindAll, "panel", 1, false, 1},
+       FailingOnce(TAutomationCall::FindAll, "panel", 1),
        true,
        {u"FindLoginControl >>>", u"... FindAll <> S_OK >>> Exit", u"FindLoginControl <<<", u"Login = nil",
         u" --- TrySearchFormControls <<< ", u"ParentControl:  - ElementInfo: ID: 42.2, Name: [Contoso Mail]",
         u"Login: [Email address] (ID:42.5)", u"MetroAnalyzator.Analyze END <<<"}},
       {"the process cannot be asked",
-       {TAutomationCall::OpenProcessImage, ""},
+       FailingOnce(TAutomationCall::OpenProcessImage, ""),
        false,
        {u" --- not isWebAccount --- ", u"PID: 4242", u"GetFormInfo <<<", u"not GetFormInfo "}},
   };

@@ -113,19 +113,20 @@ TEST_F(MetroAuthForm, TheIdentifierIsTheRootsRuntimeIdentifierOrOneOfItsOwnForLi
 TEST_F(MetroAuthForm, SetValuesSaysWhetherBothBoxesTookTheirText) {
   struct Case {
     const char* Name;
-    TSimValue Login;
+    bool ReadOnly;
+    bool Refuses;
     bool Result;
     std::u16string LoginAfter;
   };
   const Case cases[] = {
-      {"both take it", {}, true, u"alice"},
-      {"the login box refuses", {u"", false, true}, false, u""},
-      {"the login box is read-only", {u"", true, false}, false, u""},
+      {"both take it", false, false, true, u"alice"},
+      {"the login box refuses", false, true, false, u""},
+      {"the login box is read-only", true, false, false, u""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     auto spec = ParseElementSpec(R"({"id": "login", "type": "Edit", "name": "Email address"})");
-    spec.Value = c.Login;
+    spec.Value = TSimValue{u"", c.ReadOnly, c.Refuses};
     FDesktop->Replace("login", spec);
     auto form = InitedForm();
     EXPECT_EQ(form->SetValues(u"alice", u"correct horse"), c.Result);
