@@ -1,0 +1,117 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "metro/Automation.h"
+#include "metro/sim/SimDesktop.h"
+
+// The scripted desktop's inside, shared by the desktop, its sessions and every handle they
+// hand out (which may outlive the desktop: their calls then fail).
+namespace kw::metro {
+
+struct TSimNode {
+  uint64_t Serial = 0;
+  uint64_t Parent = 0;
+  std::vector<uint64_t> Children;
+  TSimElementSpec Spec;  // its Children stay empty: the tree is in Parent and Children
+  std::vector<int32_t> RuntimeId;
+  int32_t ProcessId = 0;
+};
+
+// Delivers events on threads of its own, in the order they were raised when it has one.
+class TSimEventQueue {
+ public:
+  explicit TSimEventQueue(int AThreads);
+  ~TSimEventQueue();
+
+  void Push(std::function<void()> ADelivery);
+  void Pause();
+  void Resume();
+  void WaitIdle();
+  // Delivers nothing more and joins the threads.
+  void Stop();
+
+ private:
+  void Run();
+
+  std::mutex FLock;
+  std::condition_variable FWork;
+  std::condition_variable FIdle;
+  std::deque<std::function<void()>> FQueue;
+  int FRunning = 0;
+  bool FPaused = false;
+  bool FStopped = false;
+  std::vector<std::thread> FThreads;
+};
+
+class TSimState : public std::enable_shared_from_this<TSimState> {
+ public:
+  explicit TSimState(int ADeliveryThreads) : Events(ADeliveryThreads) {}
+
+  struct TSubscription {
+    uint64_t Id = 0;
+    uint64_t Session = 0;
+    std::shared_ptr<TCallCounter> Counter;
+    bool Focus = false;
+    TEventId Event{};
+    uint64_t Node = 0;
+    TTreeScope Scope{};
+    TCacheRequest Request;
+    std::shared_ptr<IAutomationEventHandler> Handler;
+    std::shared_ptr<IFocusChangedEventHandler> FocusHandler;
+  };
+
+  // Everything below is under Lock.
+  std::mutex Lock;
+  std::unordered_map<uint64_t, TSimNode> Nodes;
+  std::unordered_map<std::string, uint64_t> Keys;
+  uint64_t Root = 0;
+  uint64_t NextSerial = 1;
+  std::map<uint32_t, TSimProcess> Processes;
+  std::map<uint32_t, uint64_t> Handles;
+  std::vector<TSimFault> Faults;
+  std::vector<TSubscription> Subscriptions;
+  uint64_t NextId = 1;
+  bool Closed = false;
+  int Hanging = 0;
+  uint64_t HangRelease = 0;
+  std::condition_variable HangSignal;
+
+  TSimEventQueue Events;
+
+  const TSimNode* Find(uint64_t ASerial) const;
+  TSimNode* Find(uint64_t ASerial);
+  uint64_t FindKey(std::string_view AKey) const;
+  // Adds ASpec's subtree under AParent (0: as the root) at AIndex among its children (-1: last).
+  uint64_t Insert(uint64_t AParent, const TSimElementSpec& ASpec, int AIndex = -1);
+  // Removes the node and its subtree; the index it had among its parent's children.
+  int Remove(uint64_t ASerial);
+  bool IsInScope(uint64_t ANode, uint64_t AOrigin, TTreeScope AScope) const;
+  // The elements of AScope around AOrigin in document order.
+  std::vector<uint64_t> Collect(uint64_t AOrigin, TTreeScope AScope) const;
+  static std::optional<TPropertyValue> Property(const TSimNode& ANode, TPropertyId AId);
+
+  // Whether the call must fail, after hanging when a fault says so. AGuard holds Lock, which a
+  // hanging call gives up while it waits.
+  bool Fails(std::unique_lock<std::mutex>& AGuard, TAutomationCall ACall, uint64_t ANode);
+
+  // A handle of ASession for the node, cached with ARequest (none: caches nothing).
+  TElement MakeElement(const std::shared_ptr<TCallCounter>& ACounter, uint64_t ANode,
+                       const TCacheRequest* ARequest);
+
+  // Queues the automation event for every subscription it concerns; its sender is made now.
+  void Raise(TEventId AEvent, uint64_t ANode);
+  void RaiseFocus(uint64_t ANode);
+};
+
+}  // namespace kw::metro

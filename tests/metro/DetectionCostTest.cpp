@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "metro/AnalyzerCases.h"
+#include "metro/CachedReader.h"
+#include "metro/FocusPass.h"
+#include "metro/MetroTestSupport.h"
+
+namespace kw::metro {
+namespace {
+
+using test::RunFocusPass;
+using test::TFocusPass;
+
+// A focus handler doing the hub's reads on the desktop's event thread, as the hub will, and
+// noting what each focus change cost.
+class TCountingFocusHandler final : public IFocusChangedEventHandler {
+ public:
+  struct TPass {
+    uint64_t Calls = 0;
+    std::u16string FormID;
+    std::u16string Link;
+    bool IsNew = false;
+  };
+
+  TCountingFocusHandler(std::shared_ptr<TAutomation> AAutomation, bool ACached)
+      : FAutomation(std::move(AAutomation)), FList(FAutomation), FCached(ACached) {}
+
+  void HandleFocusChangedEvent(const TElement& ASender) noexcept override {
+    const uint64_t before = FAutomation->Calls().Total();
+    TFocusPass pass;
+    if (FCached) {
+      TCachedReader reader(*FAutomation, &FSession);
+      reader.Adopt(ASender, EventCacheRequest());
+      pass = RunFocusPass(reader, FAnalyzator, FList, FAutomation, ASender);
+    } else {
+      TLiveReader reader(*FAutomation);
+      pass = RunFocusPass(reader, FAnalyzator, FList, FAutomation, ASender);
+    }
+    TPass noted{FAutomation->Calls().Total() - before, {}, {}, pass.IsNew};
+    if (pass.Form) {
+      noted.FormID = pass.Form->GetID();
+      noted.Link = pass.Form->GetLink();
+    }
+    std::lock_guard lock(FLock);
+    FPasses.push_back(noted);
+  }
+
+  std::vector<TPass> Passes() {
+    std::lock_guard lock(FLock);
+    return FPasses;
+  }
+
+ private:
+  std::shared_ptr<TAutomation> FAutomation;
+  TSessionCache FSession;
+  TMetroAnalyzator FAnalyzator;
+  TMetroAuthFormList FList;
+  bool FCached;
+  std::mutex FLock;
+  std::vector<TPass> FPasses;
+};
+
+std::vector<TCountingFocusHandler::TPass> FocusInTurn(TSimDesktop& ADesktop, bool ACached,
+                                                      const std::vector<const char*>& AFocus) {
+  auto automation = ADesktop.CreateAutomation();
+  auto handler = std::make_shared<TCountingFocusHandler>(automation, ACached);
+  const auto subscription =
+      automation->AddFocusChangedEventHandler(ACached ? EventCacheRequest() : TCacheRequest(), handler);
+  EXPECT_TRUE(subscription);
+  for (const char* key : AFocus) {
+    ADesktop.Focus(key);
+    ADesktop.WaitForEvents();
+  }
+  automation->RemoveFocusChangedEventHandler(*subscription);
+  return handler->Passes();
+}
+
+bool IsFallbackID(const std::u16string& AID) { return AID.find(u'-') != std::u16string::npos; }
+
+TEST(DetectionCost, APlainSignInPageIsFoundInAtMostTwelveCallsAndFollowedInAtMostFive) {
+  struct Case {
+    std::vector<const char*> Focus;
+  };
+  // The first change finds the form; the others move inside it (onto the password box once
+  // with the password event's rectangle to read).
+  const Case cases[] = {{{"password", "login", "password"}}, {{"login", "password", "submit", "login"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("first focus on ") + c.Focus.front());
+    auto desktop = test::LoadNamedScenario("plain-sign-in.json", 1);
+    const auto cached = FocusInTurn(*desktop, true, c.Focus);
+    const auto live = FocusInTurn(*desktop, false, c.Focus);
+    ASSERT_EQ(cached.size(), c.Focus.size());
+    ASSERT_EQ(live.size(), c.Focus.size());
+    EXPECT_TRUE(cached.front().IsNew);
+    EXPECT_LE(cached.front().Calls, 12u);
+    for (size_t i = 1; i < cached.size(); ++i) {
+      SCOPED_TRACE("focus on " + std::string(c.Focus[i]));
+      EXPECT_FALSE(cached[i].IsNew);
+      EXPECT_EQ(cached[i].FormID, cached.front().FormID);
+      EXPECT_LE(cached[i].Calls, 5u);
+    }
+    for (size_t i = 0; i < live.size(); ++i) {
+      SCOPED_TRACE("focus on " + std::string(c.Focus[i]));
+      EXPECT_EQ(live[i].FormID, cached[i].FormID);
+      EXPECT_EQ(live[i].IsNew, cached[i].IsNew);
+      EXPECT_GT(live[i].Calls, cached[i].Calls);
+    }
+  }
+}
+
+TEST(DetectionCost, CachedAndLiveFocusChangesFindTheSameFormsOnEveryScenario) {
+  for (const auto& c : test::AnalyzerCases()) {
+    SCOPED_TRACE(std::string(c.Scenario) + ": focus on " + c.Focus);
+    auto desktop = test::LoadNamedScenario(c.Scenario, 1);
+    // The second change comes back to a form the first found.
+    const auto cached = FocusInTurn(*desktop, true, {c.Focus, c.Focus});
+    const auto live = FocusInTurn(*desktop, false, {c.Focus, c.Focus});
+    ASSERT_EQ(cached.size(), 2u);
+    ASSERT_EQ(live.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+      // A form element without a runtime identifier gets an identifier of its own on each path.
+      if (IsFallbackID(live[i].FormID)) {
+        EXPECT_TRUE(IsFallbackID(cached[i].FormID));
+      } else {
+        EXPECT_EQ(cached[i].FormID, live[i].FormID);
+      }
+      EXPECT_EQ(cached[i].Link, live[i].Link);
+      EXPECT_EQ(cached[i].IsNew, live[i].IsNew);
+    }
+    EXPECT_FALSE(cached[1].IsNew);
+    EXPECT_EQ(cached[1].FormID, cached[0].FormID);
+  }
+}
+
+}  // namespace
+}  // namespace kw::metro
