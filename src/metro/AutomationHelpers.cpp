@@ -68,7 +68,7 @@ std::optional<std::u16string> GetValue(TElementReader& AReader, const TElement& 
 
 std::optional<std::u16string> GetTypedValue(TElementReader& AReader, const TElement& AElement) {
   std::u16string value;
-  TClearOnExit wipe(value);
+  const auto wipe = ClearOnExit(value);
   if (ReadValuePattern(AReader, AElement, value) != TValueRead::Read) return std::nullopt;
   return std::optional<std::u16string>(std::in_place, value);
 }
