@@ -146,7 +146,8 @@ class TMetroAuthForm final : public IMetroAuthForm,
   TElement FFormElement;
   TMetroAuthFormStates FState;
   TMetroSubmitInvokedEvent FOnSubmitInvoked;
-  bool FSubmited = false;
+  // Would let a form be submitted automatically once; Submit has no action to take yet.
+  [[maybe_unused]] bool FSubmited = false;
   std::u16string FName;
   bool FChooseLoginIfPasswordControlSelected = true;
   bool FPasswordModified = false;
