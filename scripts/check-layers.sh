@@ -5,14 +5,14 @@
 #   properties security
 #   trace
 #   transport
+#   metro_ui    (its records and messages are what the agent thread reports and fills with)
 #   metro
-#   metro_ui
 #   shell
 #   tools
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-declare -A rank=([util]=0 [properties]=1 [security]=1 [trace]=2 [transport]=3 [metro]=4 [metro_ui]=5
+declare -A rank=([util]=0 [properties]=1 [security]=1 [trace]=2 [transport]=3 [metro_ui]=4 [metro]=5
                  [shell]=6 [tools]=7)
 
 status=0
