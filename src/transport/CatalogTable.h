@@ -29,8 +29,6 @@ struct TCatalogTransport {
   TtsDispatchMethod DispatchMethod = TtsDispatchMethod::tdmSend;
   bool SendNonBlocking = false;
   uint32_t SendTimeout = 13000;
-
-  friend constexpr bool operator==(const TCatalogTransport&, const TCatalogTransport&) = default;
 };
 
 struct TCatalogRow {

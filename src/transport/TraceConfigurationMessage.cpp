@@ -65,6 +65,8 @@ trace::TtsConfigurationAnswer ReadConfigurationAnswer(const TkwmTraceConfigurati
 }
 
 std::unique_ptr<trace::TtsTraceConfiguration> LoadTraceConfiguration(TtsCustomDispatcher& ADispatcher) {
+  // Without its item class the answer would not read and would pass for no answer.
+  RegisterTraceConfigurationClasses();
   return trace::TtsCustomConfiguration::Create<trace::TtsTraceConfiguration>(AskMainProcess(ADispatcher));
 }
 

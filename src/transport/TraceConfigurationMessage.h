@@ -71,9 +71,10 @@ void RegisterTraceConfigurationClasses();
 // TcfgItem are passed over.
 trace::TtsConfigurationAnswer ReadConfigurationAnswer(const TkwmTraceConfiguration& AAnswer);
 
-// Start-up, once, before the log file listener exists: asks the main process through
-// ADispatcher (the dispatcher to the main process) and makes the configuration of its
-// answer, to be attached to the trace system by the caller, who owns it. Never raises: a
+// Start-up, once, before the log file listener exists: registers the classes above, asks
+// the main process through ADispatcher (the dispatcher to the main process) and makes the
+// configuration of its answer, to be attached to the trace system by the caller, who owns
+// it. Never raises: a
 // dispatch that fails (no main process, no answer in time) or whose answer does not read
 // leaves the configuration without items and without a logs folder.
 std::unique_ptr<trace::TtsTraceConfiguration> LoadTraceConfiguration(TtsCustomDispatcher& ADispatcher);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "TestRecordMappedObject.h"
@@ -138,6 +140,26 @@ TEST_F(ProcessExchangeRecords, OneSetAtATime) {
   const TTestExchangeRecords records(FCaptionName, FAutofillName);
   EXPECT_THROW(TTestExchangeRecords(FCaptionName, FAutofillName), Exception);
   EXPECT_EQ(TExchangeRecords::Current(), &records);
+}
+
+// The main process reads the agent's identifier while the agent writes it: a reader sees
+// the old value or the new one, never half of each, although the field is unaligned.
+TEST(ExchangeRecordSections, TheAgentsIdentifierIsNeverSeenHalfWritten) {
+  const TCaptionButtonInfoMappedObject section(kw::test::UniqueObjectName(u"kwCaptionButtonInfo"));
+  const TCaptionButtonInfo writer = section.Info();
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    const TCaptionButtonInfoMappedObject other(section.MappingName());
+    while (!done.load()) {
+      const uint32_t seen = other.Info().dwTileAgentPID();
+      if (seen != 0 && seen != 0xFFFFFFFF) ++torn;
+    }
+  });
+  for (int i = 0; i < 2000000; ++i) writer.SetdwTileAgentPID(i % 2 == 0 ? 0xFFFFFFFF : 0);
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn.load(), 0);
 }
 
 TEST(ExchangeRecordSections, OnlyInternetExplorerHasAToolbarRecord) {
