@@ -63,6 +63,31 @@ class TraceConfigurationRequest : public testing::Test {
   bool RequestWasEmpty = false;
 };
 
+TEST(TraceConfigurationMessage, ABlockingRequestWithTwoGroupsAndAFolder) {
+  RegisterTraceConfigurationClasses();
+  const auto* entry = MessageClasses()->GetClassByName(u"TkwmTraceConfiguration");
+  ASSERT_NE(entry, nullptr);
+  const std::unique_ptr<TtsCustomMessage> request = entry->Create();
+  EXPECT_EQ(request->GetClassName(), u"TkwmTraceConfiguration");
+  EXPECT_EQ(request->DispatchMethod(), TtsDispatchMethod::tdmSend);
+  EXPECT_FALSE(request->SendNonBlocking());
+  EXPECT_EQ(request->SendTimeout(), 13000u);
+  std::u16string members;
+  for (int32_t i = 0; i < request->Properties().Count(); ++i) {
+    const TtsProperty* member = request->Properties().GetPropertyByIndex(i);
+    members += member->Name() + u":" + std::u16string(member->GetClassName()) + u" ";
+  }
+  EXPECT_EQ(members, u"TraceSources:TcfgItems Listeners:TcfgItems LogsPath:TtsStringProperty ");
+  for (const std::u16string_view name : {u"TcfgItem", u"TcfgItems"}) {
+    ASSERT_NE(PropertyClasses()->GetClassByName(name), nullptr);
+    EXPECT_EQ(PropertyClasses()->GetClassByName(name)->Create(u"x")->GetClassName(), name);
+  }
+  // Nothing of the request is changed, so it travels as the empty block.
+  TMemoryStream block;
+  request->SaveToStream(&block);
+  EXPECT_EQ(block.GetSize(), 4);
+}
+
 TEST_F(TraceConfigurationRequest, TheAnswerSwitchesSourcesAndListenersAndNamesTheLogsFolder) {
   Scenario = {
       {{u"KEYWARD_LOG", false}, {u"Other", true}}, {{u"TAFileListener", false}, {u"Extra", true}}, u"logs"};
