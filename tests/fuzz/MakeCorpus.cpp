@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/BinaryStreamSteps.h"
+#include "fuzz/Seeds.h"
 #include "properties/EventShape.h"
 #include "fuzz/FuzzGroups.h"
 #include "properties/StorageBytes.h"
@@ -22,25 +23,6 @@
 
 namespace kw::fuzz {
 namespace {
-
-using TBytes = std::vector<uint8_t>;
-
-class TSeeds {
- public:
-  TSeeds(const std::filesystem::path& ACorpus, std::string_view ATarget) : FFolder(ACorpus / ATarget) {
-    std::filesystem::remove_all(FFolder);
-    std::filesystem::create_directories(FFolder);
-  }
-
-  void Add(std::string_view AName, const TBytes& ABytes) {
-    std::ofstream file(FFolder / AName, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(ABytes.data()), static_cast<std::streamsize>(ABytes.size()));
-    if (!file) throw std::runtime_error("cannot write " + (FFolder / AName).string());
-  }
-
- private:
-  std::filesystem::path FFolder;
-};
 
 template <class TWrite>
 TBytes Made(TWrite&& AWrite) {
@@ -301,5 +283,8 @@ int main(int argc, char** argv) {
   StreamStorageSeeds({corpus, "stream_storage"});
   CipherKeySeeds({corpus, "cipher_key"});
   CommandLineSeeds({corpus, "command_line"});
+  CatalogMessageSeeds({corpus, "catalog_message"});
+  TraceConfigurationSeeds({corpus, "trace_configuration"});
+  ExchangeRecordsSeeds({corpus, "exchange_records"});
   return 0;
 }

@@ -5,11 +5,15 @@
 
 namespace kw::transport {
 
-bool IsMainProcessFileName(std::u16string_view AModuleFileName) {
+bool ModuleFileNameIs(std::u16string_view AModuleFileName, std::u16string_view AFileName) {
   const size_t folderEnd = AModuleFileName.find_last_of(u"\\/:");
   const std::u16string_view fileName =
       folderEnd == std::u16string_view::npos ? AModuleFileName : AModuleFileName.substr(folderEnd + 1);
-  return SameText(fileName, u"kwcore.exe");
+  return SameText(fileName, AFileName);
+}
+
+bool IsMainProcessFileName(std::u16string_view AModuleFileName) {
+  return ModuleFileNameIs(AModuleFileName, u"kwcore.exe");
 }
 
 bool IsMainProcess() {

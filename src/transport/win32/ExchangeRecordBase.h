@@ -14,6 +14,10 @@ bool IsMainProcess();
 // The test behind IsMainProcess, on a full path or a bare file name.
 bool IsMainProcessFileName(std::u16string_view AModuleFileName);
 
+// Whether the file name at the end of AModuleFileName (a full path or a bare name) is
+// AFileName, ignoring case.
+bool ModuleFileNameIs(std::u16string_view AModuleFileName, std::u16string_view AFileName);
+
 // Base of the exchange records: sections with fixed names that the main process creates
 // with the low-integrity label, so that the other processes may use them.
 class TkwCustomMappedObject : public ThMappedObject {
