@@ -50,7 +50,6 @@ bool TMetro::AuthFormStands(IMetroAuthForm& AAuthForm, std::u16string_view ALink
   const TElement root = AAuthForm.GetFormElement();
   TFormInfo info;
   if (!FAnalizator.GetFormInfo(reader, root, info)) return false;
-  if (!SameElements(reader, info.RootControl, root)) return false;
   if (!SameElements(reader, info.PasswordControl, AAuthForm.GetPasswordElement())) return false;
   if (TrimFormText(info.Link) != AAuthForm.GetLink()) return false;
   // The login box was an ordinary edit box of the root's process when it was detected; one

@@ -53,6 +53,8 @@ void TMetroEventQueue::Push(TMetroEvent AEvent) {
   bool overflow = false;
   {
     std::lock_guard guard(FLock);
+    // A callback that was under way when the agent stopped queues nothing.
+    if (FStopping) return;
     if (FEvents.size() >= Capacity) {
       overflow = !FOverflowTraced;
       FOverflowTraced = true;
