@@ -64,8 +64,8 @@ class TMetro {
 
   TMetroAuthFormList& AuthForms() { return FAuthFormList; }
   const std::u16string& LastAuthFormID() const { return FLastAuthFormID; }
-  // Removes every form's registrations, for the agent's clean-up; the forms then ignore
-  // events still under way.
+  // Removes every form's registrations one by one, for a clean-up whose removal of all of
+  // them at once failed; the forms then ignore events still under way.
   void UnsubscribeAll();
 
  private:

@@ -111,9 +111,11 @@ void TTileAgent::CleanUp(TRun& ARun) noexcept {
   try {
     // Nothing more is queued; then no registration is left for the platform to call.
     FEvents->Stop();
-    if (ARun.Metro) ARun.Metro->UnsubscribeAll();
-    if (ARun.FocusSubscription) ARun.UIAutomation->RemoveFocusChangedEventHandler(*ARun.FocusSubscription);
-    if (ARun.UIAutomation) ARun.UIAutomation->RemoveAllEventHandlers();
+    if (ARun.UIAutomation && !ARun.UIAutomation->RemoveAllEventHandlers()) {
+      KW_METRO_TRACE(u"not RemoveAllEventHandlers");
+      if (ARun.Metro) ARun.Metro->UnsubscribeAll();
+      if (ARun.FocusSubscription) ARun.UIAutomation->RemoveFocusChangedEventHandler(*ARun.FocusSubscription);
+    }
   } catch (...) {
     TraceCurrentException();
   }

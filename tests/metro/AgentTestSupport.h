@@ -17,6 +17,12 @@
 // reports through; and the fill commands the main thread queues for the agent.
 namespace kw::metro::test {
 
+// The Links of the scenario two-sign-ins.json's applications.
+inline constexpr const char16_t* MailLink =
+    u"C:\\Program Files\\WindowsApps\\Contoso.Mail_1.0.0.0_x64__8wekyb3d8bbwe\\Mail.exe";
+inline constexpr const char16_t* NewsLink =
+    u"C:\\Program Files\\WindowsApps\\Fabrikam.News_2.1.0.0_x64__8wekyb3d8bbwe\\News.exe";
+
 // One received message, with the properties of its class.
 struct TReport {
   std::u16string Class;

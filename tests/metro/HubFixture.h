@@ -20,10 +20,8 @@ namespace kw::metro::test {
 class THub {
  public:
   static constexpr uint32_t AgentProcessId = 900;
-  static constexpr const char16_t* MailLink =
-      u"C:\\Program Files\\WindowsApps\\Contoso.Mail_1.0.0.0_x64__8wekyb3d8bbwe\\Mail.exe";
-  static constexpr const char16_t* NewsLink =
-      u"C:\\Program Files\\WindowsApps\\Fabrikam.News_2.1.0.0_x64__8wekyb3d8bbwe\\News.exe";
+  static constexpr const char16_t* MailLink = test::MailLink;
+  static constexpr const char16_t* NewsLink = test::NewsLink;
 
   explicit THub(uint32_t AOwnProcessId = AgentProcessId, const char* AScenario = "two-sign-ins.json")
       : FDesktop(LoadNamedScenario(AScenario, 1)),
@@ -37,10 +35,7 @@ class THub {
     FMail = FormID(*FDesktop, "mail");
     FNews = FormID(*FDesktop, "news");
   }
-  ~THub() {
-    FMetro.UnsubscribeAll();
-    FSession->RemoveAllEventHandlers();
-  }
+  ~THub() { FSession->RemoveAllEventHandlers(); }
 
   // What the agent thread does with the events raised so far.
   void Handle() {

@@ -93,6 +93,20 @@ TEST_F(MetroEventHub, ReportsCarryTheFormAndItsPasswordBox) {
   EXPECT_EQ(reports[3].NewAuthFormID, u"") << "sent with an empty new form";
 }
 
+TEST_F(MetroEventHub, ASubmitReportsWhatTheBoxesHeldThenEvenWhenTheyAreClearedBeforeTheAgentGetsToIt) {
+  Focus("mail-password");
+  Pass();
+  FDesktop->Type("mail-login", u"alice");
+  FDesktop->Type("mail-password", u"secret");
+  FDesktop->Invoke("mail-submit");
+  FDesktop->WaitForEvents();
+  // The application moves on and empties its page before the agent thread looks.
+  FDesktop->Type("mail-password", u"");
+  FDesktop->Type("mail-login", u"");
+  Handle();
+  EXPECT_EQ(FPeers.Briefs().back(), u"Submitted " + FMail + u" alice:secret");
+}
+
 TEST_F(MetroEventHub, TheFocusHandlersLinesFrameItsStepsAndTheAnnouncementFollows) {
   kw::test::TCapturingTraceListener capture(u"Hub");
   Focus("mail-password");
