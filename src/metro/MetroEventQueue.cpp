@@ -45,7 +45,10 @@ void TMetroEventQueue::ehSubmitInvoked(const std::shared_ptr<IMetroAuthForm>& AA
   event.Submit.Link = AAuthForm->GetLink();
   event.Submit.Name = AAuthForm->GetName();
   event.Submit.Login = AAuthForm->GetLoginValue();
-  event.Submit.Password = AAuthForm->GetPasswordValue();
+  // Copied rather than moved, so that no short text stays behind in the read's own buffer.
+  std::u16string password = AAuthForm->GetPasswordValue();
+  const auto clear = ClearOnExit(password);
+  event.Submit.Password = password;
   Push(std::move(event));
 }
 

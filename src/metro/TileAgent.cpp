@@ -67,6 +67,10 @@ void TTileAgent::Execute() noexcept {
 }
 
 bool TTileAgent::SetUp(TRun& ARun) {
+  if (!FSettings.Backend) {
+    KW_METRO_TRACE(u"UIAutomation = nil");
+    return false;
+  }
   if (!ARun.Joined) {
     if (!FSettings.Backend->JoinApartment()) {
       KW_METRO_TRACE(u"not JoinApartment");

@@ -223,6 +223,17 @@ TEST(TileAgentSetUp, AStepThatFailsIsTracedAndTriedAgainOnTheNextPass) {
   }
 }
 
+TEST_F(TileAgent, AnAgentWithoutABackendCallsNothingAndStops) {
+  auto settings = Settings();
+  settings.Backend = nullptr;
+  kw::test::TCapturingTraceListener capture(u"NoBackend");
+  FAgent = std::make_unique<TTileAgent>(std::move(settings));
+  ASSERT_TRUE(PollAndWait());
+  FAgent->Stop();
+  const auto lines = test::TraceLines(capture);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), u"UIAutomation = nil"), 2) << test::Joined(lines);
+}
+
 TEST_F(TileAgent, ABackendWithoutSessionsLeavesTheAgentIdleAndStoppable) {
   FLog->FailSessions = -1;
   Start();
