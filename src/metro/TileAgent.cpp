@@ -1,5 +1,7 @@
 #include "metro/TileAgent.h"
 
+#include <algorithm>
+
 #include "metro/CachedReader.h"
 #include "metro/MetroTrace.h"
 #include "util/Clock.h"
