@@ -37,7 +37,8 @@ std::shared_ptr<IMetroAuthForm> FindAuthFormByElement(TElementReader& AReader, T
 
 TCheckedForm CheckFocusedElement(TElementReader& AReader, TMetroAnalyzator& AAnalyzator,
                                  TMetroAuthFormList& AList, const std::shared_ptr<TAutomation>& AUIAutomation,
-                                 const TElement& AElement, const TMetroSubmitInvokedEvent& AOnSubmitInvoked) {
+                                 const TElement& AElement, const TMetroSubmitInvokedEvent& AOnSubmitInvoked,
+                                 std::shared_ptr<void> AHandlerOwner) {
   if (auto known = FindAuthFormByElement(AReader, AAnalyzator, AList, AElement)) {
     KW_METRO_TRACE(u" --------------------------- IsChecked --------------------------- ");
     KW_METRO_TRACE(u"FormID: %1, Link: [%2]", known->GetID(), known->GetLink());
@@ -49,7 +50,7 @@ TCheckedForm CheckFocusedElement(TElementReader& AReader, TMetroAnalyzator& AAna
     return {};
   }
   auto form = TMetroAuthForm::Create(AUIAutomation, analysis.RootControl);
-  form->SetOnSubmitInvoked(AOnSubmitInvoked);
+  form->SetOnSubmitInvoked(AOnSubmitInvoked, std::move(AHandlerOwner));
   if (!form->Init(analysis.Name, analysis.Link, analysis.RootControl, analysis.Login, analysis.Password)) {
     KW_METRO_TRACE(u"not AuthForm.Init");
     return {};

@@ -26,9 +26,11 @@ struct TCheckedForm {
   bool IsNew = false;
 };
 // The known form of AElement, or a new one from a successful analysis whose Init succeeded
-// (a form that could not be initialised is never added nor announced).
+// (a form that could not be initialised is never added nor announced). A new form's submits
+// go to AOnSubmitInvoked, whose object AHandlerOwner (when given) keeps alive.
 TCheckedForm CheckFocusedElement(TElementReader& AReader, TMetroAnalyzator& AAnalyzator,
                                  TMetroAuthFormList& AList, const std::shared_ptr<TAutomation>& AUIAutomation,
-                                 const TElement& AElement, const TMetroSubmitInvokedEvent& AOnSubmitInvoked);
+                                 const TElement& AElement, const TMetroSubmitInvokedEvent& AOnSubmitInvoked,
+                                 std::shared_ptr<void> AHandlerOwner = nullptr);
 
 }  // namespace kw::metro

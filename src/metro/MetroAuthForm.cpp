@@ -11,16 +11,15 @@
 
 namespace kw::metro {
 
-namespace {
-
-// Without leading and trailing blanks and control characters.
-std::u16string Trim(std::u16string_view AText) {
+std::u16string TrimFormText(std::u16string_view AText) {
   size_t first = 0;
   size_t last = AText.size();
   while (first < last && AText[first] <= u' ') ++first;
   while (last > first && AText[last - 1] <= u' ') --last;
   return std::u16string(AText.substr(first, last - first));
 }
+
+namespace {
 
 // An identifier for a form whose element has no runtime identifier: the tick count, which
 // moves in steps of about 16 ms, and a counter of the process, so that two made within one
@@ -40,14 +39,16 @@ std::shared_ptr<TMetroAuthForm> TMetroAuthForm::Create(std::shared_ptr<TAutomati
 TMetroAuthForm::TMetroAuthForm(TCreateKey, std::shared_ptr<TAutomation> AUIAutomation, TElement AFormElement)
     : FUIAutomation(std::move(AUIAutomation)), FFormElement(std::move(AFormElement)) {}
 
-void TMetroAuthForm::SetOnSubmitInvoked(TMetroSubmitInvokedEvent AHandler) {
+void TMetroAuthForm::SetOnSubmitInvoked(TMetroSubmitInvokedEvent AHandler,
+                                        std::shared_ptr<void> AHandlerOwner) {
   TLockGuard guard(*this);
   FOnSubmitInvoked = AHandler;
+  FOnSubmitInvokedOwner = std::move(AHandlerOwner);
 }
 
 bool TMetroAuthForm::Init(std::u16string_view AName, std::u16string_view ALink, const TElement& AFormElement,
                           const TElement& ALoginElement, const TElement& APasswordElement) {
-  std::u16string link = Trim(ALink);
+  std::u16string link = TrimFormText(ALink);
   const bool complete = !link.empty() && AFormElement && ALoginElement && APasswordElement;
   // The identifier is fixed here, read before the lock is taken: it may ask the platform.
   std::u16string id;
@@ -58,7 +59,7 @@ bool TMetroAuthForm::Init(std::u16string_view AName, std::u16string_view ALink, 
   TLockGuard guard(*this);
   // A form on its way out of the list stays so.
   if (FState.Contains(fsDeleting)) return false;
-  FName = Trim(AName);
+  FName = TrimFormText(AName);
   FLink = std::move(link);
   FFormElement = AFormElement;
   FLoginElement = ALoginElement;
@@ -136,6 +137,11 @@ TElement TMetroAuthForm::GetFormElement() {
 TElement TMetroAuthForm::GetPasswordElement() {
   TLockGuard guard(*this);
   return FPasswordElement;
+}
+
+TElement TMetroAuthForm::GetLoginElement() {
+  TLockGuard guard(*this);
+  return FLoginElement;
 }
 
 TRect TMetroAuthForm::GetPasswordControlRect() {
@@ -287,9 +293,11 @@ void TMetroAuthForm::HandleInvoked(TElementReader& AReader, const TElement& ASen
   LogElementInfo(AReader, ASender, u"");
   KW_METRO_TRACE(u" -----------------------------------------------------------------");
   TMetroSubmitInvokedEvent handler;
+  std::shared_ptr<void> handlerOwner;
   {
     TLockGuard guard(*this);
     handler = FOnSubmitInvoked;
+    handlerOwner = FOnSubmitInvokedOwner;
   }
   KW_METRO_TRACE(u"Assigned(OnSubmitInvoked): %1", handler ? u"True" : u"False");
   if (handler) handler(shared_from_this());

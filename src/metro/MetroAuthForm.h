@@ -41,6 +41,9 @@ class TMetroAuthFormStates {
 class IMetroAuthForm;
 using TMetroSubmitInvokedEvent = TMethodEvent<const std::shared_ptr<IMetroAuthForm>&>;
 
+// Without leading and trailing blanks and control characters, as a form keeps its Name and Link.
+std::u16string TrimFormText(std::u16string_view AText);
+
 // A detected login form, as the hub and the fill commands use it. Any thread may call it.
 class IMetroAuthForm {
  public:
@@ -60,6 +63,7 @@ class IMetroAuthForm {
   virtual TMetroAuthFormStates GetState() = 0;
   virtual TElement GetFormElement() = 0;
   virtual TElement GetPasswordElement() = 0;
+  virtual TElement GetLoginElement() = 0;
   virtual TRect GetPasswordControlRect() = 0;
   virtual bool Subscribe(const TCacheRequest& ACacheRequest) = 0;
   virtual bool Unsubscribe() = 0;
@@ -85,7 +89,9 @@ class TMetroAuthForm final : public IMetroAuthForm,
   static std::shared_ptr<TMetroAuthForm> Create(std::shared_ptr<TAutomation> AUIAutomation,
                                                 TElement AFormElement);
 
-  void SetOnSubmitInvoked(TMetroSubmitInvokedEvent AHandler);
+  // AHandlerOwner, when given, keeps the handler's object alive for as long as the form may
+  // call it: a delivery under way can outlive whoever set the handler.
+  void SetOnSubmitInvoked(TMetroSubmitInvokedEvent AHandler, std::shared_ptr<void> AHandlerOwner = nullptr);
 
   bool Init(std::u16string_view AName, std::u16string_view ALink, const TElement& AFormElement,
             const TElement& ALoginElement, const TElement& APasswordElement) override;
@@ -99,6 +105,7 @@ class TMetroAuthForm final : public IMetroAuthForm,
   TMetroAuthFormStates GetState() override;
   TElement GetFormElement() override;
   TElement GetPasswordElement() override;
+  TElement GetLoginElement() override;
   TRect GetPasswordControlRect() override;
   bool Subscribe(const TCacheRequest& ACacheRequest) override;
   bool Unsubscribe() override;
@@ -146,6 +153,7 @@ class TMetroAuthForm final : public IMetroAuthForm,
   TElement FFormElement;
   TMetroAuthFormStates FState;
   TMetroSubmitInvokedEvent FOnSubmitInvoked;
+  std::shared_ptr<void> FOnSubmitInvokedOwner;
   // Would let a form be submitted automatically once; Submit has no action to take yet.
   [[maybe_unused]] bool FSubmited = false;
   std::u16string FName;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <exception>
+#include <string_view>
+
 #include "trace/MetroTraceFilter.h"
 #include "trace/TraceCall.h"
+#include "util/Exceptions.h"
 
 // Every trace of the agent's form detection: an etInfo event with the agent's identifier 911,
 // the one the log file keeps.
@@ -16,3 +20,21 @@
       ::kw::trace::CallSiteSource(::kw::trace::ProgramSourceName);       \
   ::kw::trace::TTraceBracket AVariable(kwBracketSource##AVariable,       \
                                        ::kw::trace::TtsMetroTraceFilter::MetroEventID, AOpening, AClosing)
+
+namespace kw::metro {
+
+// Traces the error being handled, as the agent does with every error it recovers from. Call
+// it inside a catch block only.
+inline void TraceCurrentException() noexcept {
+  try {
+    throw;
+  } catch (const ::kw::Exception& error) {
+    KW_METRO_TRACE(u"EXCEPTION !!!: %1", error.Message());
+  } catch (const std::exception& error) {
+    KW_METRO_TRACE(u"EXCEPTION !!!: %1", std::string_view(error.what()));
+  } catch (...) {
+    KW_METRO_TRACE(u"EXCEPTION !!!: %1", u"unknown error");
+  }
+}
+
+}  // namespace kw::metro

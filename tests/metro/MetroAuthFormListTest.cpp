@@ -86,6 +86,7 @@ TEST_F(MetroAuthFormList, AFormIsFoundByItsIdentifierInAnyLetterCase) {
     TMetroAuthFormStates GetState() override { return State; }
     TElement GetFormElement() override { return nullptr; }
     TElement GetPasswordElement() override { return nullptr; }
+    TElement GetLoginElement() override { return nullptr; }
     TRect GetPasswordControlRect() override { return {}; }
     bool Subscribe(const TCacheRequest&) override { return false; }
     bool Unsubscribe() override { return true; }

@@ -135,6 +135,11 @@ void TSimDesktop::SetEnabled(std::string_view AKey, bool AEnabled) {
   FState->Find(Known(*FState, AKey))->Spec.IsEnabled = AEnabled;
 }
 
+void TSimDesktop::SetPassword(std::string_view AKey, bool AIsPassword) {
+  std::lock_guard guard(FState->Lock);
+  FState->Find(Known(*FState, AKey))->Spec.IsPassword = AIsPassword;
+}
+
 void TSimDesktop::SetScript(std::vector<std::function<void(TSimDesktop&)>> AScript) {
   FScript = std::move(AScript);
 }

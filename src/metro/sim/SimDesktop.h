@@ -121,6 +121,7 @@ class TSimDesktop {
   void Replace(std::string_view AKey, const TSimElementSpec& ASpec);
   void SetRect(std::string_view AKey, const TRect& ARect);
   void SetEnabled(std::string_view AKey, bool AEnabled);
+  void SetPassword(std::string_view AKey, bool AIsPassword);
 
   // A scenario's script: what the user does, in order.
   void SetScript(std::vector<std::function<void(TSimDesktop&)>> AScript);

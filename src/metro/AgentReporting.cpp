@@ -1,0 +1,95 @@
+#include "metro/AgentReporting.h"
+
+#include "metro/MetroTrace.h"
+#include "metro_ui/MetroMessages.h"
+
+namespace kw::metro {
+
+namespace {
+
+// A dispatch whose outcome nobody looks at: an error on the way is traced and goes no
+// further, so that the event that caused it is handled to its end.
+void Post(transport::TtsCustomDispatcher* ADispatcher, transport::TtsCustomMessage& AMessage) noexcept {
+  if (!ADispatcher) return;
+  try {
+    ADispatcher->Dispatch(&AMessage);
+  } catch (...) {
+    TraceCurrentException();
+  }
+}
+
+}  // namespace
+
+TAgentReporting::TAgentReporting(transport::TtsCustomDispatcher* AMainProcess,
+                                 transport::TtsCustomDispatcher* AOwnProcess,
+                                 std::function<void()> APublishProcessId)
+    : FMainProcess(AMainProcess), FOwnProcess(AOwnProcess), FPublishProcessId(std::move(APublishProcessId)) {}
+
+void TAgentReporting::Attach(TMetro& AMetro) {
+  AMetro.SetOnAuthFormDetected(TMetroNotifyEvent::Bind<&TAgentReporting::AuthFormDetected>(this));
+  AMetro.SetOnAuthFormLostFocus(TMetroFormNotifyEvent::Bind<&TAgentReporting::AuthFormLostFocus>(this));
+  AMetro.SetOnPasswordControlSelected(
+      TMetroNotifyEvent::Bind<&TAgentReporting::ehPasswordControlSelected>(this));
+  AMetro.SetOnSubmitInvoked(TMetroInvokedEvent::Bind<&TAgentReporting::ehSubmitInvoked>(this));
+}
+
+void TAgentReporting::AuthFormDetected(std::u16string_view AFormID, std::u16string_view ALink,
+                                       std::u16string_view AName, const TRect& APasswordControlRect) {
+  KW_METRO_TRACE(u"---------- AuthFormDetected ----------");
+  KW_METRO_TRACE(u"FormID: %1, Link: [%2]", AFormID, ALink);
+  TryToFillAccountInfo(AFormID, ALink, AName, APasswordControlRect, false);
+}
+
+void TAgentReporting::ehPasswordControlSelected(std::u16string_view AFormID, std::u16string_view ALink,
+                                                std::u16string_view AName,
+                                                const TRect& APasswordControlRect) {
+  KW_METRO_TRACE(u"---------- ehPasswordControlSelected ----------");
+  KW_METRO_TRACE(u"FormID: %1, Link: [%2]", AFormID, ALink);
+  TryToFillAccountInfo(AFormID, ALink, AName, APasswordControlRect, true);
+}
+
+void TAgentReporting::TryToFillAccountInfo(std::u16string_view AFormID, std::u16string_view ALink,
+                                           std::u16string_view AName, const TRect& APasswordControlRect,
+                                           bool AShowChooseLoginDialogOnly) {
+  if (FPublishProcessId) {
+    try {
+      FPublishProcessId();
+    } catch (...) {
+      TraceCurrentException();
+    }
+  }
+  metro_ui::TkwmTryToFillAccountInfo message;
+  message.SetID(AFormID);
+  message.SetLink(ALink);
+  message.SetName(AName);
+  message.SetControlRect(APasswordControlRect);
+  message.SetShowChooseLoginDialogOnly(AShowChooseLoginDialogOnly);
+  Post(FMainProcess, message);
+}
+
+void TAgentReporting::ehSubmitInvoked(std::u16string_view AID, std::u16string_view ALink,
+                                      std::u16string_view AName, std::u16string_view ALogin,
+                                      std::u16string_view APassword) {
+  KW_METRO_TRACE(u" ---------- ehSubmitInvoked ---------- ");
+  // Never the password.
+  KW_METRO_TRACE(u"FormID: %1, Link: [%2], Login: [%3]", AID, ALink, ALogin);
+  metro_ui::TkwmMetroInvokedEvent message;
+  message.SetID(AID);
+  message.SetLink(ALink);
+  message.SetName(AName);
+  message.SetLogin(ALogin);
+  message.SetPassword(APassword);
+  Post(FMainProcess, message);
+}
+
+void TAgentReporting::AuthFormLostFocus(std::u16string_view AOldAuthFormID,
+                                        std::u16string_view ANewAuthFormID) {
+  KW_METRO_TRACE(u" ---------- AuthFormLostFocus ---------- ");
+  KW_METRO_TRACE(u"OLD: %1, NEW: %2", AOldAuthFormID, ANewAuthFormID);
+  metro_ui::TkwmMetroFormLostFocusNotifyEvent message;
+  message.SetOldAuthFormID(AOldAuthFormID);
+  message.SetNewAuthFormID(ANewAuthFormID);
+  Post(FOwnProcess, message);
+}
+
+}  // namespace kw::metro

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "metro/sim/SimDesktop.h"
+#include "transport/MemoryTransport.h"
+#include "util/Types.h"
+
+// The agent's two peers in memory: the main process and this process's own main thread, each
+// a listener that records the Metro messages it receives, with the dispatchers the agent
+// reports through; and the fill commands the main thread queues for the agent.
+namespace kw::metro::test {
+
+// The Links of the scenario two-sign-ins.json's applications.
+inline constexpr const char16_t* MailLink =
+    u"C:\\Program Files\\WindowsApps\\Contoso.Mail_1.0.0.0_x64__8wekyb3d8bbwe\\Mail.exe";
+inline constexpr const char16_t* NewsLink =
+    u"C:\\Program Files\\WindowsApps\\Fabrikam.News_2.1.0.0_x64__8wekyb3d8bbwe\\News.exe";
+
+// One received message, with the properties of its class.
+struct TReport {
+  std::u16string Class;
+  std::u16string ID;
+  std::u16string Link;
+  std::u16string Name;
+  TRect Rect;
+  bool ShowChooseLoginDialogOnly = false;
+  std::u16string Login;
+  std::u16string Password;
+  std::u16string OldAuthFormID;
+  std::u16string NewAuthFormID;
+  // What the hook that publishes this process's identifier had been called for by then.
+  int Published = 0;
+};
+
+// The report in a line a table can hold: "Detected <ID>", "PasswordSelected <ID>",
+// "Submitted <ID> <Login>:<Password>", "LostFocus <Old> -> <New>".
+std::u16string Brief(const TReport& AReport);
+
+class TPeers {
+ public:
+  TPeers();
+  ~TPeers();
+
+  transport::TtsCustomDispatcher& MainProcessDispatcher() { return FToMainProcess; }
+  transport::TtsCustomDispatcher& OwnProcessDispatcher() { return FToOwnProcess; }
+  // This process's listener, whose queue holds the fill commands.
+  transport::TtsCustomListener& OwnProcessListener() { return FOwnProcess; }
+  // The hook that publishes this process's identifier.
+  void PublishProcessId();
+  int Published();
+
+  // Every message received by either peer, in the order received.
+  std::vector<TReport> Reports();
+  std::vector<std::u16string> Briefs();
+  // Waits until ACount messages have been received; false when they did not come within a
+  // generous bound (a hung agent must fail the test, not hang it).
+  bool WaitForReports(size_t ACount);
+
+  // The main thread's fill command, queued on this process's listener.
+  void QueueFill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
+                 std::u16string_view APassword, bool AAutoSubmit = true);
+  bool FillQueued();
+
+ private:
+  void ehTryToFillAccountInfo(transport::TtsCustomMessage& AMessage);
+  void ehMetroInvokedEvent(transport::TtsCustomMessage& AMessage);
+  void ehFormLostFocus(transport::TtsCustomMessage& AMessage);
+  void Record(TReport AReport);
+
+  transport::test::TMemoryListener FMainProcess;
+  transport::test::TMemoryListener FOwnProcess;
+  transport::test::TMemoryDispatcher FToMainProcess{FMainProcess};
+  transport::test::TMemoryDispatcher FToOwnProcess{FOwnProcess};
+  // The main thread's own: the agent's dispatchers belong to the agent thread.
+  transport::test::TMemoryDispatcher FFills{FOwnProcess};
+  std::mutex FLock;
+  std::condition_variable FReceived;
+  std::vector<TReport> FReports;
+  int FPublished = 0;
+};
+
+// The form identifier the hub gives the form whose root is AKey: its runtime identifier.
+std::u16string FormID(TSimDesktop& ADesktop, std::string_view AKey);
+
+}  // namespace kw::metro::test
