@@ -8,6 +8,7 @@
 #include <ole2.h>
 #include <shellapi.h>
 
+#include <cstring>
 #include <cwchar>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,7 @@ bool VariantPage(std::wstring_view AVariant, std::vector<TControl>& APage, bool&
 
 struct TApplication {
   HWND Window = nullptr;
+  HANDLE ValueSection = nullptr;
 };
 TApplication Application;
 
@@ -135,6 +137,19 @@ LRESULT OnCommand(WPARAM AWParam, LPARAM ALParam) {
   return 0;
 }
 
+LRESULT ReadValue(int AId) {
+  HWND control = Control(AId);
+  if (!control || !Application.ValueSection) return 0;
+  void* view = ::MapViewOfFile(Application.ValueSection, FILE_MAP_WRITE, 0, 0, ValueSectionSize);
+  if (!view) return 0;
+  constexpr int capacity = static_cast<int>((ValueSectionSize - sizeof(DWORD)) / sizeof(wchar_t));
+  auto* text = reinterpret_cast<wchar_t*>(static_cast<char*>(view) + sizeof(DWORD));
+  const DWORD length = static_cast<DWORD>(::GetWindowTextW(control, text, capacity));
+  std::memcpy(view, &length, sizeof(length));
+  ::UnmapViewOfFile(view);
+  return 1;
+}
+
 LRESULT CALLBACK WindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
   switch (AMessage) {
     case WM_COMMAND:
@@ -148,6 +163,8 @@ LRESULT CALLBACK WindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM 
                        reinterpret_cast<LPARAM>(control));
       }
       return 0;
+    case WM_SIGNIN_READ:
+      return ReadValue(static_cast<int>(AWParam));
     case WM_DESTROY:
       if (AWindow == Application.Window) {
         Raise(EVENT_OBJECT_DESTROY, AWindow, OBJID_WINDOW);
@@ -228,6 +245,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       ready = arguments[i + 1];
     }
   }
+  Application.ValueSection =
+      ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, ValueSectionSize,
+                           ValueSectionName(::GetCurrentProcessId()).c_str());
   std::vector<TControl> page;
   bool host = false;
   if (!VariantPage(variant, page, host) || !CreatePage(page, host)) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 // How a test drives the test sign-in application from another process. The application
 // shows one window of class SignInWindowClass; a test finds it by the process, sends it the
 // messages below (synchronously, so that whatever the application raises has been raised
@@ -19,6 +21,16 @@ inline constexpr wchar_t SignInTitle[] = L"Contoso Mail";
 inline constexpr UINT WM_SIGNIN_FOCUS = WM_APP + 1;
 // wParam: a button's identifier. The button is pressed as by the user.
 inline constexpr UINT WM_SIGNIN_INVOKE = WM_APP + 2;
+// wParam: a box's identifier. The application reads the box's text itself (as no other
+// process may read a password box) into its value section; the result is 1 when it did.
+inline constexpr UINT WM_SIGNIN_READ = WM_APP + 3;
+
+// The value section: a named section of ValueSectionSize bytes holding the last text read,
+// as a 32-bit count of UTF-16 units and the units.
+inline constexpr DWORD ValueSectionSize = 65536;
+inline std::wstring ValueSectionName(DWORD AProcessId) {
+  return L"KwSignInApp.Value." + std::to_wstring(AProcessId);
+}
 
 // Control identifiers; a variant uses some of them.
 enum TSignInControl : int {
