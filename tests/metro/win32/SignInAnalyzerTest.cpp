@@ -2,7 +2,8 @@
 // form in another process through the accessibility backend.
 #include <gtest/gtest.h>
 
-#include "metro/win32/DetectingFocusHandler.h"
+#include "metro/DetectingFocusHandler.h"
+#include "metro/win32/MsaaAutomation.h"
 #include "metro/win32/SignInAppProcess.h"
 #include "util/TextConversion.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -8,7 +9,6 @@
 
 #include "metro/CachedReader.h"
 #include "metro/FocusPass.h"
-#include "metro/win32/MsaaAutomation.h"
 
 namespace kw::metro::test {
 
@@ -25,13 +25,15 @@ class TDetectingFocusHandler final : public IFocusChangedEventHandler {
     std::chrono::nanoseconds Time{};
   };
 
-  explicit TDetectingFocusHandler(std::shared_ptr<TMsaaAutomation> AAutomation)
-      : FAutomation(std::move(AAutomation)), FList(FAutomation) {}
+  // APlatformCalls counts what reached another process; none when empty.
+  explicit TDetectingFocusHandler(std::shared_ptr<TAutomation> AAutomation,
+                                  std::function<uint64_t()> APlatformCalls = {})
+      : FAutomation(std::move(AAutomation)), FPlatformCalls(std::move(APlatformCalls)), FList(FAutomation) {}
 
   void HandleFocusChangedEvent(const TElement& ASender) noexcept override {
     const auto start = std::chrono::steady_clock::now();
     const uint64_t calls = FAutomation->Calls().Total();
-    const uint64_t platformCalls = FAutomation->PlatformCalls();
+    const uint64_t platformCalls = PlatformCalls();
     TCachedReader reader(*FAutomation, &FSession);
     reader.Adopt(ASender, EventCacheRequest());
     const TFocusPass pass = RunFocusPass(reader, FAnalyzator, FList, FAutomation, ASender);
@@ -39,7 +41,7 @@ class TDetectingFocusHandler final : public IFocusChangedEventHandler {
                 pass.Form,
                 pass.IsNew,
                 FAutomation->Calls().Total() - calls,
-                FAutomation->PlatformCalls() - platformCalls,
+                PlatformCalls() - platformCalls,
                 std::chrono::steady_clock::now() - start};
     std::lock_guard lock(FLock);
     FPasses.push_back(std::move(noted));
@@ -51,7 +53,10 @@ class TDetectingFocusHandler final : public IFocusChangedEventHandler {
   }
 
  private:
-  std::shared_ptr<TMsaaAutomation> FAutomation;
+  uint64_t PlatformCalls() const { return FPlatformCalls ? FPlatformCalls() : 0; }
+
+  std::shared_ptr<TAutomation> FAutomation;
+  std::function<uint64_t()> FPlatformCalls;
   TSessionCache FSession;
   TMetroAnalyzator FAnalyzator;
   TMetroAuthFormList FList;
