@@ -105,6 +105,7 @@ class TVariant {
   ~TVariant() { ::VariantClear(&FValue); }
 
   const VARIANT& Get() const noexcept { return FValue; }
+  VARIANT& Get() noexcept { return FValue; }
   VARIANT* Put() noexcept {
     ::VariantClear(&FValue);
     return &FValue;
