@@ -9,16 +9,21 @@ namespace kw::metro {
 
 namespace {
 
-std::optional<bool> ReadFlag(HRESULT AResult, BOOL AValue) {
-  if (AResult != S_OK) return std::nullopt;
-  return AValue != FALSE;
+// AGet is a pattern's getter; what it hands back is read only once it has returned.
+template <class TGet>
+std::optional<TPropertyValue> ReadFlag(TGet&& AGet) {
+  BOOL flag = FALSE;
+  if (AGet(&flag) != S_OK) return std::nullopt;
+  return flag != FALSE;
 }
 
-std::optional<TPropertyValue> ReadText(HRESULT AResult, TBstr& AText) {
-  if (AResult != S_OK) return std::nullopt;
-  std::u16string text = AText.Text();
-  AText.Wipe();
-  return text;
+template <class TGet>
+std::optional<TPropertyValue> ReadText(TGet&& AGet) {
+  TBstr text;
+  if (AGet(text.Put()) != S_OK) return std::nullopt;
+  std::u16string value = text.Text();
+  text.Wipe();
+  return value;
 }
 
 class TUiaElement final : public TAutomationElement {
@@ -62,32 +67,30 @@ class TUiaPattern final : public TAutomationPattern {
  private:
   std::optional<TPropertyValue> DoGetCurrentPropertyValue(TPropertyId AId) override {
     if (!IsPatternProperty(AId, Id())) return std::nullopt;
-    BOOL flag = FALSE;
-    TBstr text;
     switch (AId) {
       case TPropertyId::ValueValue:
         if (auto value = FPattern.Query<IUIAutomationValuePattern>())
-          return ReadText(value->get_CurrentValue(text.Put()), text);
+          return ReadText([&](BSTR* AText) { return value->get_CurrentValue(AText); });
         break;
       case TPropertyId::ValueIsReadOnly:
         if (auto value = FPattern.Query<IUIAutomationValuePattern>())
-          return ReadFlag(value->get_CurrentIsReadOnly(&flag), flag);
+          return ReadFlag([&](BOOL* AFlag) { return value->get_CurrentIsReadOnly(AFlag); });
         break;
       case TPropertyId::WindowIsTopmost:
         if (auto window = FPattern.Query<IUIAutomationWindowPattern>())
-          return ReadFlag(window->get_CurrentIsTopmost(&flag), flag);
+          return ReadFlag([&](BOOL* AFlag) { return window->get_CurrentIsTopmost(AFlag); });
         break;
       case TPropertyId::WindowCanMaximize:
         if (auto window = FPattern.Query<IUIAutomationWindowPattern>())
-          return ReadFlag(window->get_CurrentCanMaximize(&flag), flag);
+          return ReadFlag([&](BOOL* AFlag) { return window->get_CurrentCanMaximize(AFlag); });
         break;
       case TPropertyId::WindowCanMinimize:
         if (auto window = FPattern.Query<IUIAutomationWindowPattern>())
-          return ReadFlag(window->get_CurrentCanMinimize(&flag), flag);
+          return ReadFlag([&](BOOL* AFlag) { return window->get_CurrentCanMinimize(AFlag); });
         break;
       case TPropertyId::LegacyIAccessibleValue:
         if (auto legacy = FPattern.Query<IUIAutomationLegacyIAccessiblePattern>())
-          return ReadText(legacy->get_CurrentValue(text.Put()), text);
+          return ReadText([&](BSTR* AText) { return legacy->get_CurrentValue(AText); });
         break;
       default:
         break;
@@ -177,7 +180,16 @@ TUiaAutomation::TUiaAutomation(TComPtr<IUIAutomation> AAutomation) : FAutomation
   if (FAutomation->get_RawViewWalker(FWalker.Put()) != S_OK) FWalker.Reset();
 }
 
-TUiaAutomation::~TUiaAutomation() = default;
+TUiaAutomation::~TUiaAutomation() {
+  // A session that goes takes its registrations with it: UI Automation would otherwise keep
+  // calling handlers that hold this session's automation object.
+  bool registered = false;
+  {
+    std::lock_guard lock(FLock);
+    registered = !FRegistrations.empty();
+  }
+  if (registered) DoRemoveAllEventHandlers();
+}
 
 TElement TUiaAutomation::Wrap(IUIAutomationElement* AElement) {
   if (!AElement) return nullptr;
