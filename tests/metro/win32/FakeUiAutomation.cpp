@@ -742,6 +742,11 @@ void TFakeUiAutomation::Fail(TFakeCall ACall, int ATimes) {
   FState->Failures[static_cast<size_t>(ACall)] += ATimes;
 }
 
+void TFakeUiAutomation::Heal() {
+  std::lock_guard lock(FState->Lock);
+  FState->Failures.fill(0);
+}
+
 uint64_t TFakeUiAutomation::Calls(TFakeCall ACall) const {
   std::lock_guard lock(FState->Lock);
   return FState->Counts[static_cast<size_t>(ACall)];

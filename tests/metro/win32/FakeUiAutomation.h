@@ -65,6 +65,8 @@ class TFakeUiAutomation {
 
   // The next ATimes calls of that kind fail with an error HRESULT.
   void Fail(TFakeCall ACall, int ATimes = 1);
+  // No call fails any more.
+  void Heal();
   uint64_t Calls(TFakeCall ACall) const;
   uint32_t ConnectionTimeout() const;
   uint32_t TransactionTimeout() const;

@@ -29,16 +29,20 @@ std::unique_ptr<TSimDesktop> LoadOwnProcessScenario(std::string_view AName) {
 
 uint32_t TFakeUiaDesktop::ApplicationProcessId() { return ::GetCurrentProcessId(); }
 
-TFakeUiaDesktop::TFakeUiaDesktop(std::string_view AScenario)
+TFakeUiaDesktop::TFakeUiaDesktop(const std::function<void(TFakeUiAutomation&)>& APrepare,
+                                 std::string_view AScenario)
     : FDesktop(LoadOwnProcessScenario(AScenario)),
       FSimSession(FDesktop->CreateAutomation()),
-      FFake(std::make_unique<TFakeUiAutomation>(FSimSession)),
-      FSession(std::make_shared<TUiaAutomation>(
-          TComPtr<IUIAutomation>::Attach(static_cast<IUIAutomation*>(FFake->NewAutomation())))) {
+      FFake(std::make_unique<TFakeUiAutomation>(FSimSession)) {
+  if (APrepare) APrepare(*FFake);
+  FSession = std::make_shared<TUiaAutomation>(
+      TComPtr<IUIAutomation>::Attach(static_cast<IUIAutomation*>(FFake->NewAutomation())));
   EXPECT_TRUE(TFakeUiAutomation::CountsAllocations()) << "run the program with OANOCACHE=1";
 }
 
 TFakeUiaDesktop::~TFakeUiaDesktop() {
+  // What the session's own clean-up needs must work again.
+  FFake->Heal();
   FSession.reset();
   FDesktop->WaitForEvents();
   EXPECT_EQ(FFake->Registrations(), 0u) << "registrations the session left behind";

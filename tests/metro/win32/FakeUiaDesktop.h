@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -15,7 +16,9 @@ namespace kw::metro::test {
 // executable. When it goes it checks that nothing the fake handed out is still alive.
 class TFakeUiaDesktop {
  public:
-  explicit TFakeUiaDesktop(std::string_view AScenario = "plain-sign-in.json");
+  // APrepare sees the fake before the session is made (to make its first calls fail).
+  explicit TFakeUiaDesktop(const std::function<void(TFakeUiAutomation&)>& APrepare = {},
+                           std::string_view AScenario = "plain-sign-in.json");
   ~TFakeUiaDesktop();
 
   TSimDesktop& Desktop() { return *FDesktop; }
