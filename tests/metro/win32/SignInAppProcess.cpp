@@ -96,6 +96,11 @@ void TSignInAppProcess::Close() {
   FProcess.WaitForExit();
 }
 
+void TSignInAppProcess::Kill() {
+  ::TerminateProcess(FProcess.Handle(), 1);
+  FProcess.WaitForExit();
+}
+
 std::u16string TSignInAppProcess::Value(int AId) {
   const unique_handle section(::OpenFileMappingW(
       FILE_MAP_READ, FALSE, signin::ValueSectionName(FProcess.Pid()).c_str()));

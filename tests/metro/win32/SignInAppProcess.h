@@ -35,6 +35,8 @@ class TSignInAppProcess {
   void Invoke(int AId);
   // The window closes and the application ends.
   void Close();
+  // The application ends at once, its window gone without a word.
+  void Kill();
   // The box's text as the application reads it itself.
   std::u16string Value(int AId);
 
