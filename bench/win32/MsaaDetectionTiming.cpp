@@ -24,9 +24,8 @@ constexpr int Detections = 20;
 // One detection: a new hub (a new handler, list and session cache) sees the focus arrive.
 TDetectingFocusHandler::TPass DetectOnApplication(const std::shared_ptr<TMsaaAutomation>& AAutomation,
                                                   test::TSignInAppProcess& AApplication, int AFocus) {
-  auto handler = std::make_shared<TDetectingFocusHandler>(AAutomation, [AAutomation] {
-    return AAutomation->PlatformCalls();
-  });
+  auto handler = std::make_shared<TDetectingFocusHandler>(
+      AAutomation, [AAutomation] { return AAutomation->PlatformCalls(); });
   const auto subscription = AAutomation->AddFocusChangedEventHandler(EventCacheRequest(), handler);
   AApplication.Focus(AFocus);
   AAutomation->FlushEvents(kw::test::kTestDeadlineMs);
@@ -47,7 +46,9 @@ TDetectingFocusHandler::TPass DetectOnScriptedDesktop(const char* AFocus) {
   return passes.size() == 1 ? passes.front() : TDetectingFocusHandler::TPass{};
 }
 
-double Milliseconds(std::chrono::nanoseconds ATime) { return std::chrono::duration<double, std::milli>(ATime).count(); }
+double Milliseconds(std::chrono::nanoseconds ATime) {
+  return std::chrono::duration<double, std::milli>(ATime).count();
+}
 
 }  // namespace
 
@@ -55,7 +56,8 @@ int main() {
   const kw::TComInitialization com(COINIT_MULTITHREADED);
   test::TSignInAppProcess application(u"plain");
   auto automation = std::make_shared<TMsaaAutomation>(application.ProcessId());
-  for (const auto& [focus, name] : {std::pair{kw::signin::IdPassword, "password"}, {kw::signin::IdLogin, "login"}}) {
+  for (const auto& [focus, name] :
+       {std::pair{kw::signin::IdPassword, "password"}, {kw::signin::IdLogin, "login"}}) {
     std::vector<TDetectingFocusHandler::TPass> passes;
     for (int i = 0; i < Detections; ++i) {
       // The focus moves away first, so that each detection sees a change.
@@ -71,11 +73,12 @@ int main() {
     const auto sim = DetectOnScriptedDesktop(name);
     std::printf(
         "focus on the %s box, %d detections through MSAA under Wine: seam calls %llu, calls reaching the "
-        "application %llu, wall time median %.2f ms (min %.2f, max %.2f); scripted desktop: seam calls %llu\n",
+        "application %llu, wall time median %.2f ms (min %.2f, max %.2f); scripted desktop: seam calls "
+        "%llu\n",
         name, Detections, static_cast<unsigned long long>(passes.front().Calls),
-        static_cast<unsigned long long>(passes.front().PlatformCalls), Milliseconds(passes[Detections / 2].Time),
-        Milliseconds(passes.front().Time), Milliseconds(passes.back().Time),
-        static_cast<unsigned long long>(sim.Calls));
+        static_cast<unsigned long long>(passes.front().PlatformCalls),
+        Milliseconds(passes[Detections / 2].Time), Milliseconds(passes.front().Time),
+        Milliseconds(passes.back().Time), static_cast<unsigned long long>(sim.Calls));
   }
   return 0;
 }

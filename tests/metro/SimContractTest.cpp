@@ -30,9 +30,10 @@ class TSimContractDesktop final : public TContractDesktop {
   std::shared_ptr<TAutomation> FSession;
 };
 
-INSTANTIATE_TEST_SUITE_P(Sim, AutomationContract,
-                         testing::Values(TBackend{"sim", [] { return std::make_unique<TSimContractDesktop>(); }}),
-                         [](const testing::TestParamInfo<TBackend>& AInfo) { return std::string(AInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sim, AutomationContract,
+    testing::Values(TBackend{"sim", [] { return std::make_unique<TSimContractDesktop>(); }}),
+    [](const testing::TestParamInfo<TBackend>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace
 }  // namespace kw::metro::test

@@ -43,9 +43,17 @@ std::vector<TControl> PlainPage() {
       {IdLogin, L"Edit", L"", EditStyle, {433, 300, 933, 332}, TParent::Panel},
       {IdPassword - 1, L"Static", L"Password", Child, {433, 334, 933, 348}, TParent::Panel},
       {IdPassword, L"Edit", L"", EditStyle | ES_PASSWORD, {433, 350, 933, 382}, TParent::Panel},
-      {IdRemember, L"Button", L"Keep me signed in", Child | WS_TABSTOP | BS_AUTOCHECKBOX, {433, 420, 700, 452},
+      {IdRemember,
+       L"Button",
+       L"Keep me signed in",
+       Child | WS_TABSTOP | BS_AUTOCHECKBOX,
+       {433, 420, 700, 452},
        TParent::Panel},
-      {IdSubmit, L"Button", L"Sign in", Child | WS_TABSTOP | BS_DEFPUSHBUTTON, {783, 420, 933, 452},
+      {IdSubmit,
+       L"Button",
+       L"Sign in",
+       Child | WS_TABSTOP | BS_DEFPUSHBUTTON,
+       {783, 420, 933, 452},
        TParent::Panel},
   };
 }
@@ -63,9 +71,10 @@ bool VariantPage(std::wstring_view AVariant, std::vector<TControl>& APage, bool&
   AHost = false;
   if (AVariant == L"plain") return true;
   if (AVariant == L"two-passwords") {
-    APage.insert(APage.end() - 2,
-                 {{IdConfirm - 1, L"Static", L"Confirm password", Child, {433, 384, 933, 398}, TParent::Panel},
-                  {IdConfirm, L"Edit", L"", EditStyle | ES_PASSWORD, {433, 400, 933, 416}, TParent::Panel}});
+    APage.insert(
+        APage.end() - 2,
+        {{IdConfirm - 1, L"Static", L"Confirm password", Child, {433, 384, 933, 398}, TParent::Panel},
+         {IdConfirm, L"Edit", L"", EditStyle | ES_PASSWORD, {433, 400, 933, 416}, TParent::Panel}});
     return true;
   }
   if (AVariant == L"by-position") {
@@ -108,7 +117,9 @@ struct TApplication {
 };
 TApplication Application;
 
-void Raise(DWORD AEvent, HWND AWindow, LONG AObject) { ::NotifyWinEvent(AEvent, AWindow, AObject, CHILDID_SELF); }
+void Raise(DWORD AEvent, HWND AWindow, LONG AObject) {
+  ::NotifyWinEvent(AEvent, AWindow, AObject, CHILDID_SELF);
+}
 
 HWND Control(int AId) {
   // Controls sit one or two containers deep.
@@ -189,10 +200,10 @@ void Register(const wchar_t* AClass) {
 
 HWND CreateChild(HWND AParent, const RECT& AParentRect, const wchar_t* AClass, const wchar_t* AText,
                  DWORD AStyle, const RECT& ARect, int AId) {
-  return ::CreateWindowExW(0, AClass, AText, AStyle, ARect.left - AParentRect.left, ARect.top - AParentRect.top,
-                           ARect.right - ARect.left, ARect.bottom - ARect.top, AParent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(AId)), ::GetModuleHandleW(nullptr),
-                           nullptr);
+  return ::CreateWindowExW(0, AClass, AText, AStyle, ARect.left - AParentRect.left,
+                           ARect.top - AParentRect.top, ARect.right - ARect.left, ARect.bottom - ARect.top,
+                           AParent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(AId)),
+                           ::GetModuleHandleW(nullptr), nullptr);
 }
 
 bool CreatePage(const std::vector<TControl>& APage, bool AHost) {
@@ -200,8 +211,8 @@ bool CreatePage(const std::vector<TControl>& APage, bool AHost) {
   Register(SignInPanelClass);
   Application.Window = ::CreateWindowExW(
       WS_EX_TOPMOST, SignInWindowClass, SignInTitle, WS_POPUP | WS_CAPTION | WS_SYSMENU, WindowRect.left,
-      WindowRect.top, WindowRect.right - WindowRect.left, WindowRect.bottom - WindowRect.top, nullptr, nullptr,
-      ::GetModuleHandleW(nullptr), nullptr);
+      WindowRect.top, WindowRect.right - WindowRect.left, WindowRect.bottom - WindowRect.top, nullptr,
+      nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (!Application.Window) return false;
   // The caption's height moves the client area: children are placed in client coordinates.
   RECT client{};

@@ -34,10 +34,10 @@ inline std::wstring ValueSectionName(DWORD AProcessId) {
 
 // Control identifiers; a variant uses some of them.
 enum TSignInControl : int {
-  IdHost = 200,    // a container around the panel (child-container variant)
-  IdPanel = 201,   // the container of the form's controls
-  IdTitle = 100,   // "Sign in to Contoso Mail"
-  IdLogin = 102,   // the login box ("Email address")
+  IdHost = 200,   // a container around the panel (child-container variant)
+  IdPanel = 201,  // the container of the form's controls
+  IdTitle = 100,  // "Sign in to Contoso Mail"
+  IdLogin = 102,  // the login box ("Email address")
   IdPassword = 104,
   IdConfirm = 106,  // a second password box (two-passwords variant)
   IdOther = 108,    // an edit box that is not the login box (by-position, by-keyword)

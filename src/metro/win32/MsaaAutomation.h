@@ -29,7 +29,9 @@ class TMsaaAutomation final : public TAutomation {
   uint64_t PlatformCalls() const { return FPlatformCalls->load(std::memory_order_relaxed); }
   // A handle of the window cached with ARequest, as the platform's events hand them out;
   // counts as no call of the seam.
-  TElement ElementFromWindow(HWND AWindow, const TCacheRequest& ARequest = {}) { return Make(AWindow, &ARequest); }
+  TElement ElementFromWindow(HWND AWindow, const TCacheRequest& ARequest = {}) {
+    return Make(AWindow, &ARequest);
+  }
   // Returns once the events received so far have been delivered; false after ATimeoutMs.
   bool FlushEvents(uint32_t ATimeoutMs) { return FEvents->Flush(ATimeoutMs); }
 

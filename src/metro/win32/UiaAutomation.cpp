@@ -30,19 +30,23 @@ class TUiaElement final : public TAutomationElement {
  public:
   TUiaElement(std::shared_ptr<TCallCounter> ACounter, TComPtr<IUIAutomation> AAutomation,
               TComPtr<IUIAutomationElement> AElement)
-      : TAutomationElement(std::move(ACounter)), FAutomation(std::move(AAutomation)), FElement(std::move(AElement)) {}
+      : TAutomationElement(std::move(ACounter)),
+        FAutomation(std::move(AAutomation)),
+        FElement(std::move(AElement)) {}
 
   IUIAutomationElement* Element() const { return FElement.Get(); }
 
  private:
   std::optional<TPropertyValue> DoGetCurrentPropertyValue(TPropertyId AId) override {
     TVariant value;
-    if (FElement->GetCurrentPropertyValue(static_cast<PROPERTYID>(AId), value.Put()) != S_OK) return std::nullopt;
+    if (FElement->GetCurrentPropertyValue(static_cast<PROPERTYID>(AId), value.Put()) != S_OK)
+      return std::nullopt;
     return PropertyFromVariant(value.Get());
   }
   std::optional<TPropertyValue> DoGetCachedPropertyValue(TPropertyId AId) const override {
     TVariant value;
-    if (FElement->GetCachedPropertyValue(static_cast<PROPERTYID>(AId), value.Put()) != S_OK) return std::nullopt;
+    if (FElement->GetCachedPropertyValue(static_cast<PROPERTYID>(AId), value.Put()) != S_OK)
+      return std::nullopt;
     return PropertyFromVariant(value.Get());
   }
   std::optional<TElementArray> DoFindAll(TTreeScope AScope, const TCondition& ACondition,
@@ -51,7 +55,8 @@ class TUiaElement final : public TAutomationElement {
   TElement DoBuildUpdatedCache(const TCacheRequest& ARequest) override {
     const auto request = MakeCacheRequest(*FAutomation.Get(), ARequest);
     TComPtr<IUIAutomationElement> updated;
-    if (!request || FElement->BuildUpdatedCache(request.Get(), updated.Put()) != S_OK || !updated) return nullptr;
+    if (!request || FElement->BuildUpdatedCache(request.Get(), updated.Put()) != S_OK || !updated)
+      return nullptr;
     return std::make_shared<TUiaElement>(Counter(), FAutomation, std::move(updated));
   }
 
@@ -119,7 +124,8 @@ std::optional<TElementArray> TUiaElement::DoFindAll(TTreeScope AScope, const TCo
   if (ARequest) {
     const auto request = MakeCacheRequest(*FAutomation.Get(), *ARequest);
     if (!request) return std::nullopt;
-    result = FElement->FindAllBuildCache(static_cast<TreeScope>(AScope), condition.Get(), request.Get(), found.Put());
+    result = FElement->FindAllBuildCache(static_cast<TreeScope>(AScope), condition.Get(), request.Get(),
+                                         found.Put());
   } else {
     result = FElement->FindAll(static_cast<TreeScope>(AScope), condition.Get(), found.Put());
   }
@@ -142,7 +148,8 @@ std::optional<TElementArray> TUiaElement::DoFindAll(TTreeScope AScope, const TCo
 
 std::shared_ptr<TAutomationPattern> TUiaElement::DoGetCurrentPattern(TPatternId AId) {
   TComPtr<IUnknown> pattern;
-  if (FElement->GetCurrentPattern(static_cast<PATTERNID>(AId), pattern.Put()) != S_OK || !pattern) return nullptr;
+  if (FElement->GetCurrentPattern(static_cast<PATTERNID>(AId), pattern.Put()) != S_OK || !pattern)
+    return nullptr;
   return std::make_shared<TUiaPattern>(Counter(), AId, std::move(pattern));
 }
 
@@ -155,11 +162,11 @@ IUIAutomationElement* UiaElement(const TElement& AElement) {
 
 std::shared_ptr<TUiaAutomation> TUiaAutomation::Create(HRESULT& AResult) {
   TComPtr<IUIAutomation> automation;
-  AResult = ::CoCreateInstance(__uuidof(CUIAutomation8), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUIAutomation),
-                               automation.PutVoid());
+  AResult = ::CoCreateInstance(__uuidof(CUIAutomation8), nullptr, CLSCTX_INPROC_SERVER,
+                               __uuidof(IUIAutomation), automation.PutVoid());
   if (AResult != S_OK || !automation) {
-    AResult = ::CoCreateInstance(__uuidof(CUIAutomation), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUIAutomation),
-                                 automation.PutVoid());
+    AResult = ::CoCreateInstance(__uuidof(CUIAutomation), nullptr, CLSCTX_INPROC_SERVER,
+                                 __uuidof(IUIAutomation), automation.PutVoid());
   }
   if (AResult != S_OK || !automation) return nullptr;
   return std::make_shared<TUiaAutomation>(std::move(automation));
@@ -193,7 +200,8 @@ TUiaAutomation::~TUiaAutomation() {
 
 TElement TUiaAutomation::Wrap(IUIAutomationElement* AElement) {
   if (!AElement) return nullptr;
-  return std::make_shared<TUiaElement>(Counter(), FAutomation, TComPtr<IUIAutomationElement>::AddRef(AElement));
+  return std::make_shared<TUiaElement>(Counter(), FAutomation,
+                                       TComPtr<IUIAutomationElement>::AddRef(AElement));
 }
 
 TElement TUiaAutomation::DoGetRootElement(const TCacheRequest* ARequest) {
@@ -264,10 +272,12 @@ std::optional<TEventSubscription> TUiaAutomation::DoAddAutomationEventHandler(
   IUIAutomationElement* element = UiaElement(AElement);
   if (!element || !AHandler) return std::nullopt;
   const auto request = MakeCacheRequest(*FAutomation.Get(), ARequest);
-  auto handler = TUiaAutomationEventHandler::Create(std::move(AHandler), [counter = Counter(), automation = FAutomation](
-                                                                             IUIAutomationElement* ASender) -> TElement {
-    return std::make_shared<TUiaElement>(counter, automation, TComPtr<IUIAutomationElement>::AddRef(ASender));
-  });
+  auto handler = TUiaAutomationEventHandler::Create(
+      std::move(AHandler),
+      [counter = Counter(), automation = FAutomation](IUIAutomationElement* ASender) -> TElement {
+        return std::make_shared<TUiaElement>(counter, automation,
+                                             TComPtr<IUIAutomationElement>::AddRef(ASender));
+      });
   if (!request || !handler) return std::nullopt;
   const auto event = static_cast<EVENTID>(AEventId);
   if (FAutomation->AddAutomationEventHandler(event, element, static_cast<TreeScope>(AScope), request.Get(),
@@ -285,15 +295,18 @@ std::optional<TEventSubscription> TUiaAutomation::DoAddFocusChangedEventHandler(
     const TCacheRequest& ARequest, std::shared_ptr<IFocusChangedEventHandler> AHandler) {
   if (!AHandler) return std::nullopt;
   const auto request = MakeCacheRequest(*FAutomation.Get(), ARequest);
-  auto handler = TUiaFocusChangedEventHandler::Create(std::move(AHandler), [counter = Counter(), automation = FAutomation](
-                                                                               IUIAutomationElement* ASender) -> TElement {
-    return std::make_shared<TUiaElement>(counter, automation, TComPtr<IUIAutomationElement>::AddRef(ASender));
-  });
+  auto handler = TUiaFocusChangedEventHandler::Create(
+      std::move(AHandler),
+      [counter = Counter(), automation = FAutomation](IUIAutomationElement* ASender) -> TElement {
+        return std::make_shared<TUiaElement>(counter, automation,
+                                             TComPtr<IUIAutomationElement>::AddRef(ASender));
+      });
   if (!request || !handler) return std::nullopt;
   if (FAutomation->AddFocusChangedEventHandler(request.Get(), handler.Get()) != S_OK) return std::nullopt;
   TRegistration registration;
   registration.Focus = true;
-  registration.Handler = TComPtr<IUnknown>::AddRef(static_cast<IUIAutomationFocusChangedEventHandler*>(handler.Get()));
+  registration.Handler =
+      TComPtr<IUnknown>::AddRef(static_cast<IUIAutomationFocusChangedEventHandler*>(handler.Get()));
   return Remember(std::move(registration));
 }
 
@@ -313,8 +326,9 @@ bool TUiaAutomation::DoRemoveEventHandler(const TEventSubscription& ASubscriptio
     if (handler) result = FAutomation->RemoveFocusChangedEventHandler(handler.Get());
   } else {
     const auto handler = registration.Handler.Query<IUIAutomationEventHandler>();
-    if (handler) result = FAutomation->RemoveAutomationEventHandler(registration.Event, registration.Element.Get(),
-                                                                   handler.Get());
+    if (handler)
+      result = FAutomation->RemoveAutomationEventHandler(registration.Event, registration.Element.Get(),
+                                                         handler.Get());
   }
   if (result == S_OK) return true;
   // Still registered with the platform: kept, so that removing all removes it.
@@ -331,6 +345,8 @@ bool TUiaAutomation::DoRemoveAllEventHandlers() {
   return true;
 }
 
-TProcessImage TUiaAutomation::DoOpenProcessImage(uint32_t AProcessId) { return QueryProcessImage(AProcessId); }
+TProcessImage TUiaAutomation::DoOpenProcessImage(uint32_t AProcessId) {
+  return QueryProcessImage(AProcessId);
+}
 
 }  // namespace kw::metro

@@ -70,7 +70,8 @@ bool VariantFromProperty(const TPropertyValue& AValue, TVariant& AVariant) {
     return true;
   }
   if (const std::u16string* text = std::get_if<std::u16string>(&AValue)) {
-    BSTR copy = ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text->data()), static_cast<UINT>(text->size()));
+    BSTR copy =
+        ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text->data()), static_cast<UINT>(text->size()));
     if (!copy) return false;
     variant->vt = VT_BSTR;
     variant->bstrVal = copy;
@@ -107,7 +108,8 @@ TComPtr<IUIAutomationCondition> MakeCondition(IUIAutomation& AAutomation, const 
   return condition;
 }
 
-TComPtr<IUIAutomationCacheRequest> MakeCacheRequest(IUIAutomation& AAutomation, const TCacheRequest& ARequest) {
+TComPtr<IUIAutomationCacheRequest> MakeCacheRequest(IUIAutomation& AAutomation,
+                                                    const TCacheRequest& ARequest) {
   TComPtr<IUIAutomationCacheRequest> request;
   if (AAutomation.CreateCacheRequest(request.Put()) != S_OK || !request) return {};
   for (TPropertyId id : ARequest.Properties()) {

@@ -24,6 +24,7 @@ bool VariantFromProperty(const TPropertyValue& AValue, TVariant& AVariant);
 
 // Null when the automation object refused one of the steps.
 TComPtr<IUIAutomationCondition> MakeCondition(IUIAutomation& AAutomation, const TCondition& ACondition);
-TComPtr<IUIAutomationCacheRequest> MakeCacheRequest(IUIAutomation& AAutomation, const TCacheRequest& ARequest);
+TComPtr<IUIAutomationCacheRequest> MakeCacheRequest(IUIAutomation& AAutomation,
+                                                    const TCacheRequest& ARequest);
 
 }  // namespace kw::metro

@@ -172,7 +172,8 @@ std::vector<std::shared_ptr<TWinEventRegistration>> TWinEventSource::Matching(
 void TWinEventSource::Deliver(const TRaw& ARaw) {
   if (ARaw.Event == EVENT_OBJECT_DESTROY) {
     if (ARaw.Object == OBJID_WINDOW && ARaw.Child == CHILDID_SELF) {
-      DeliverClosed([&](const TWinEventRegistration& ARegistration) { return ARegistration.Window == ARaw.Window; });
+      DeliverClosed(
+          [&](const TWinEventRegistration& ARegistration) { return ARegistration.Window == ARaw.Window; });
     }
     return;
   }

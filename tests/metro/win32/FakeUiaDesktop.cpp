@@ -54,7 +54,8 @@ TFakeUiaDesktop::~TFakeUiaDesktop() {
 }
 
 TElement TFakeUiaDesktop::Element(std::string_view AKey, const TCacheRequest& ARequest) {
-  auto* element = static_cast<IUIAutomationElement*>(FFake->NewElement(FDesktop->Element(*FSimSession, AKey, ARequest)));
+  auto* element =
+      static_cast<IUIAutomationElement*>(FFake->NewElement(FDesktop->Element(*FSimSession, AKey, ARequest)));
   if (!element) return nullptr;
   TElement wrapped = FSession->Wrap(element);
   element->Release();

@@ -24,7 +24,9 @@ class TSenders final : public IAutomationEventHandler, public IFocusChangedEvent
     std::lock_guard lock(FLock);
     FWindows.push_back(MsaaElementWindow(ASender));
   }
-  void HandleFocusChangedEvent(const TElement& ASender) noexcept override { HandleAutomationEvent(ASender, {}); }
+  void HandleFocusChangedEvent(const TElement& ASender) noexcept override {
+    HandleAutomationEvent(ASender, {});
+  }
   std::vector<HWND> Windows() {
     std::lock_guard lock(FLock);
     return FWindows;
@@ -58,8 +60,8 @@ TEST_F(MsaaBackend, FocusMovesInAnotherProcessArriveInTheirOrder) {
 TEST_F(MsaaBackend, AWindowThatDisappearsWithoutAWordIsClosed) {
   auto senders = std::make_shared<TSenders>();
   const TElement window = FSession->ElementFromWindow(FApplication.Window());
-  ASSERT_TRUE(FSession->AddAutomationEventHandler(TEventId::WindowWindowClosed, window, TTreeScope::Element, {},
-                                                  senders));
+  ASSERT_TRUE(FSession->AddAutomationEventHandler(TEventId::WindowWindowClosed, window, TTreeScope::Element,
+                                                  {}, senders));
   // Ended from outside, the application raises nothing: the backend sees the window gone.
   FApplication.Kill();
   EXPECT_TRUE(kw::test::PumpMessagesUntil([&] { return !senders->Windows().empty(); }));

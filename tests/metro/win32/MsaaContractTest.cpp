@@ -14,7 +14,7 @@ using namespace kw::signin;
 
 const std::map<std::string, int, std::less<>>& ControlIds() {
   static const std::map<std::string, int, std::less<>> ids = {
-      {"panel", IdPanel}, {"title", IdTitle},       {"login", IdLogin},
+      {"panel", IdPanel},       {"title", IdTitle},       {"login", IdLogin},
       {"password", IdPassword}, {"remember", IdRemember}, {"submit", IdSubmit},
   };
   return ids;
@@ -65,9 +65,10 @@ class TMsaaContractDesktop final : public TContractDesktop {
   std::shared_ptr<TMsaaAutomation> FSession;
 };
 
-INSTANTIATE_TEST_SUITE_P(Msaa, AutomationContract,
-                         testing::Values(TBackend{"msaa", [] { return std::make_unique<TMsaaContractDesktop>(); }}),
-                         [](const testing::TestParamInfo<TBackend>& AInfo) { return std::string(AInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Msaa, AutomationContract,
+    testing::Values(TBackend{"msaa", [] { return std::make_unique<TMsaaContractDesktop>(); }}),
+    [](const testing::TestParamInfo<TBackend>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace
 }  // namespace kw::metro::test

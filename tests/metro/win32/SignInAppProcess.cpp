@@ -24,7 +24,8 @@ BOOL CALLBACK FindWindowOfProcess(HWND AWindow, LPARAM AParam) {
   wchar_t className[64] = {};
   ::GetWindowThreadProcessId(AWindow, &processId);
   ::GetClassNameW(AWindow, className, 64);
-  if (processId != search->ProcessId || std::wstring_view(className) != signin::SignInWindowClass) return TRUE;
+  if (processId != search->ProcessId || std::wstring_view(className) != signin::SignInWindowClass)
+    return TRUE;
   search->Found = AWindow;
   return FALSE;
 }
@@ -76,8 +77,8 @@ HWND TSignInAppProcess::Control(int AId) const {
 
 bool TSignInAppProcess::Send(UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
   DWORD_PTR result = 0;
-  return ::SendMessageTimeoutW(FWindow, AMessage, AWParam, ALParam, SMTO_ABORTIFHUNG, kw::test::kTestDeadlineMs,
-                               &result) != 0;
+  return ::SendMessageTimeoutW(FWindow, AMessage, AWParam, ALParam, SMTO_ABORTIFHUNG,
+                               kw::test::kTestDeadlineMs, &result) != 0;
 }
 
 void TSignInAppProcess::Focus(int AId) { Send(signin::WM_SIGNIN_FOCUS, static_cast<WPARAM>(AId)); }
@@ -102,8 +103,8 @@ void TSignInAppProcess::Kill() {
 }
 
 std::u16string TSignInAppProcess::Value(int AId) {
-  const unique_handle section(::OpenFileMappingW(
-      FILE_MAP_READ, FALSE, signin::ValueSectionName(FProcess.Pid()).c_str()));
+  const unique_handle section(
+      ::OpenFileMappingW(FILE_MAP_READ, FALSE, signin::ValueSectionName(FProcess.Pid()).c_str()));
   if (!section || !Send(signin::WM_SIGNIN_READ, static_cast<WPARAM>(AId))) return {};
   const unique_view view(::MapViewOfFile(section.Get(), FILE_MAP_READ, 0, 0, signin::ValueSectionSize));
   if (!view) return {};

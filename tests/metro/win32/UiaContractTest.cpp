@@ -14,7 +14,9 @@ class TUiaContractDesktop final : public TContractDesktop {
     return FDesktop.Element(AKey, ARequest);
   }
   void Focus(std::string_view AKey) override { FDesktop.Desktop().Focus(AKey); }
-  void Type(std::string_view AKey, std::u16string_view AText) override { FDesktop.Desktop().Type(AKey, AText); }
+  void Type(std::string_view AKey, std::u16string_view AText) override {
+    FDesktop.Desktop().Type(AKey, AText);
+  }
   void Invoke(std::string_view AKey) override { FDesktop.Desktop().Invoke(AKey); }
   void Close(std::string_view AKey) override { FDesktop.Desktop().Close(AKey); }
   void WaitForEvents() override { FDesktop.Desktop().WaitForEvents(); }
@@ -27,9 +29,10 @@ class TUiaContractDesktop final : public TContractDesktop {
   TFakeUiaDesktop FDesktop;
 };
 
-INSTANTIATE_TEST_SUITE_P(Uia, AutomationContract,
-                         testing::Values(TBackend{"uia", [] { return std::make_unique<TUiaContractDesktop>(); }}),
-                         [](const testing::TestParamInfo<TBackend>& AInfo) { return std::string(AInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Uia, AutomationContract,
+    testing::Values(TBackend{"uia", [] { return std::make_unique<TUiaContractDesktop>(); }}),
+    [](const testing::TestParamInfo<TBackend>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace
 }  // namespace kw::metro::test
