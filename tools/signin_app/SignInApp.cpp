@@ -174,6 +174,12 @@ LRESULT CALLBACK WindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM 
                        reinterpret_cast<LPARAM>(control));
       }
       return 0;
+    case WM_CTLCOLORSTATIC: {
+      // Labels on the window's own background, as a page shows them.
+      HDC context = reinterpret_cast<HDC>(AWParam);
+      ::SetBkColor(context, ::GetSysColor(COLOR_WINDOW));
+      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+    }
     case WM_SIGNIN_READ:
       return ReadValue(static_cast<int>(AWParam));
     case WM_DESTROY:

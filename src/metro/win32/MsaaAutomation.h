@@ -52,6 +52,8 @@ class TMsaaAutomation final : public TAutomation {
   TElement Make(HWND AWindow, const TCacheRequest* ARequest);
 
   std::shared_ptr<TPlatformCalls> FPlatformCalls;
+  // Last, so that it goes first: its threads make senders through this session until they
+  // have ended, and a handler may still reach it meanwhile.
   std::unique_ptr<TWinEventSource> FEvents;
 };
 
