@@ -5,7 +5,6 @@
 // buttons, and its own destruction.
 #include <windows.h>
 
-#include <ole2.h>
 #include <shellapi.h>
 
 #include <cstring>
@@ -247,9 +246,6 @@ bool CreatePage(const std::vector<TControl>& APage, bool AHost) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  // Wine's oleacc hands the standard accessible objects to other processes through COM
-  // marshalling, which needs COM on the window's thread, as a GUI application has it anyway.
-  const HRESULT com = ::OleInitialize(nullptr);
   int count = 0;
   LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   std::wstring_view variant = L"plain";
@@ -269,7 +265,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   bool host = false;
   if (!VariantPage(variant, page, host) || !CreatePage(page, host)) {
     ::LocalFree(arguments);
-    if (SUCCEEDED(com)) ::OleUninitialize();
     return 2;
   }
   if (ready) {
@@ -286,6 +281,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       ::DispatchMessageW(&message);
     }
   }
-  if (SUCCEEDED(com)) ::OleUninitialize();
   return 0;
 }
