@@ -120,16 +120,23 @@ void Raise(DWORD AEvent, HWND AWindow, LONG AObject) {
   ::NotifyWinEvent(AEvent, AWindow, AObject, CHILDID_SELF);
 }
 
+struct TControlSearch {
+  int Id;
+  HWND Found;
+};
+
+BOOL CALLBACK FindControl(HWND AWindow, LPARAM AParam) {
+  auto* search = reinterpret_cast<TControlSearch*>(AParam);
+  if (::GetDlgCtrlID(AWindow) != search->Id) return TRUE;
+  search->Found = AWindow;
+  return FALSE;
+}
+
+// The control of that identifier, however deep in its containers.
 HWND Control(int AId) {
-  // Controls sit one or two containers deep.
-  for (HWND container = Application.Window; container;) {
-    if (HWND found = ::GetDlgItem(container, AId)) return found;
-    HWND next = ::GetDlgItem(container, IdHost);
-    if (!next) next = ::GetDlgItem(container, IdPanel);
-    if (next == container) break;
-    container = next;
-  }
-  return nullptr;
+  TControlSearch search{AId, nullptr};
+  ::EnumChildWindows(Application.Window, FindControl, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
 }
 
 LRESULT OnCommand(WPARAM AWParam, LPARAM ALParam) {
