@@ -3,8 +3,12 @@
 // and nothing the fake handed out alive at the end (checked when each desktop goes).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "metro/DetectingFocusHandler.h"
 #include "metro/win32/FakeUiaDesktop.h"
+#include "metro/win32/UiaEventHandlers.h"
 #include "util/FileLocations.h"
 #include "util/TextConversion.h"
 
@@ -37,6 +41,43 @@ TEST(UiaBackend, TheFakeCountsWhatItHandedOutUntilItIsReleased) {
   EXPECT_EQ(TFakeUiAutomation::LiveAllocations(), 0);
   element->Release();
   EXPECT_EQ(TFakeUiAutomation::LiveObjects(), objects);
+}
+
+class TCountingFocusHandler final : public IFocusChangedEventHandler {
+ public:
+  void HandleFocusChangedEvent(const TElement&) noexcept override { ++FEvents; }
+  int Events() const { return FEvents; }
+
+ private:
+  std::atomic<int> FEvents{0};
+};
+
+TEST(UiaBackend, EventHandlerObjectsAreFreeThreadedAndHoldTheirHandlerUntilTheLastRelease) {
+  const TComInitialization com(COINIT_MULTITHREADED);
+  auto seam = std::make_shared<TCountingFocusHandler>();
+  const std::weak_ptr<TCountingFocusHandler> watched = seam;
+  auto handler = TUiaFocusChangedEventHandler::Create(seam, [](IUIAutomationElement*) { return TElement(); });
+  seam.reset();
+  ASSERT_TRUE(handler);
+  TComPtr<IUnknown> agile;
+  EXPECT_EQ(handler->QueryInterface(__uuidof(IAgileObject), agile.PutVoid()), S_OK);
+  TComPtr<IMarshal> marshal;
+  ASSERT_EQ(handler->QueryInterface(__uuidof(IMarshal), marshal.PutVoid()), S_OK);
+  CLSID unmarshaler{};
+  ASSERT_EQ(marshal->GetUnmarshalClass(__uuidof(IUIAutomationFocusChangedEventHandler), handler.Get(),
+                                       MSHCTX_INPROC, nullptr, MSHLFLAGS_NORMAL, &unmarshaler),
+            S_OK);
+  // CLSID_InProcFreeMarshaler: other apartments get the object itself, not a proxy.
+  constexpr CLSID FreeMarshaler = {0x0000033A, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  EXPECT_TRUE(IsEqualCLSID(unmarshaler, FreeMarshaler));
+  EXPECT_EQ(handler->QueryInterface(__uuidof(IUIAutomationEventHandler), agile.PutVoid()), E_NOINTERFACE);
+  std::thread([&] { EXPECT_EQ(handler->HandleFocusChangedEvent(nullptr), S_OK); }).join();
+  EXPECT_EQ(watched.lock()->Events(), 1);
+  marshal.Reset();
+  agile.Reset();
+  EXPECT_FALSE(watched.expired());
+  handler.Reset();
+  EXPECT_TRUE(watched.expired());
 }
 
 struct TDetection {
