@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make ninja-build
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine64 wine
+  wine64 wine libwine-dev
   googletest libbenchmark-dev nlohmann-json3-dev libspdlog-dev
   xvfb xauth
   clang libclang-rt-14-dev llvm

@@ -43,10 +43,12 @@ enum class TTreeScope : int32_t { Element = 1, Children = 2, Descendants = 4, Su
 struct TControlTypeId {
   static constexpr int32_t Button = 50000;
   static constexpr int32_t CheckBox = 50002;
+  static constexpr int32_t ComboBox = 50003;
   static constexpr int32_t Edit = 50004;
   static constexpr int32_t Hyperlink = 50005;
   static constexpr int32_t List = 50008;
   static constexpr int32_t ListItem = 50007;
+  static constexpr int32_t RadioButton = 50013;
   static constexpr int32_t Text = 50020;
   static constexpr int32_t Custom = 50025;
   static constexpr int32_t Group = 50026;
@@ -71,6 +73,20 @@ constexpr TPropertyId PatternAvailableProperty(TPatternId APattern) {
       break;
   }
   return TPropertyId::IsLegacyIAccessiblePatternAvailable;
+}
+
+// Whether AId is one of APattern's values (read through the pattern).
+constexpr bool IsPatternProperty(TPropertyId AId, TPatternId APattern) {
+  switch (APattern) {
+    case TPatternId::Value:
+      return AId == TPropertyId::ValueValue || AId == TPropertyId::ValueIsReadOnly;
+    case TPatternId::Window:
+      return AId == TPropertyId::WindowIsTopmost || AId == TPropertyId::WindowCanMaximize ||
+             AId == TPropertyId::WindowCanMinimize;
+    case TPatternId::LegacyIAccessible:
+      break;
+  }
+  return AId == TPropertyId::LegacyIAccessibleValue;
 }
 
 }  // namespace kw::metro

@@ -1,74 +1,20 @@
-// What every backend of the automation seam must do, shown on the plain sign-in page. The
-// scripted desktop runs it here; the platform's backends run it against the test sign-in
-// application.
+// The contract of the automation seam. Each backend's instantiation gives a desktop showing
+// the plain sign-in page: a window "Contoso Mail" holding a panel "Sign in" with a title, a
+// login box "Email address", a password box "Password", a check box and a button "Sign in",
+// at the scenario's places.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <functional>
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
-#include "metro/MetroTestSupport.h"
+#include "metro/AutomationContract.h"
+#include "util/TextConversion.h"
 
-namespace kw::metro {
+namespace kw::metro::test {
 namespace {
 
-// The plain sign-in page on one backend: a session, handles of its elements by key (made
-// without a call), and what the user does there.
-class TContractDesktop {
- public:
-  virtual ~TContractDesktop() = default;
-  virtual TAutomation& Session() = 0;
-  virtual TElement Element(std::string_view AKey, const TCacheRequest& ARequest = {}) = 0;
-  virtual void Focus(std::string_view AKey) = 0;
-  virtual void Type(std::string_view AKey, std::u16string_view AText) = 0;
-  virtual void Invoke(std::string_view AKey) = 0;
-  virtual void Close(std::string_view AKey) = 0;
-  virtual void WaitForEvents() = 0;
-  virtual std::string KeyOf(const TElement& AElement) = 0;
-};
-
-class TSimContractDesktop final : public TContractDesktop {
- public:
-  TSimContractDesktop()
-      : FDesktop(test::LoadNamedScenario("plain-sign-in.json")), FSession(FDesktop->CreateAutomation()) {}
-  TAutomation& Session() override { return *FSession; }
-  TElement Element(std::string_view AKey, const TCacheRequest& ARequest) override {
-    return FDesktop->Element(*FSession, AKey, ARequest);
-  }
-  void Focus(std::string_view AKey) override { FDesktop->Focus(AKey); }
-  void Type(std::string_view AKey, std::u16string_view AText) override { FDesktop->Type(AKey, AText); }
-  void Invoke(std::string_view AKey) override { FDesktop->Invoke(AKey); }
-  void Close(std::string_view AKey) override { FDesktop->Close(AKey); }
-  void WaitForEvents() override { FDesktop->WaitForEvents(); }
-  std::string KeyOf(const TElement& AElement) override { return FDesktop->KeyOf(AElement); }
-
- private:
-  std::unique_ptr<TSimDesktop> FDesktop;
-  std::shared_ptr<TAutomation> FSession;
-};
-
-struct TBackend {
-  const char* Name;
-  std::function<std::unique_ptr<TContractDesktop>()> Make;
-};
-
-class AutomationContract : public testing::TestWithParam<TBackend> {
- protected:
-  void SetUp() override { FDesktop = GetParam().Make(); }
-  TContractDesktop& Desktop() { return *FDesktop; }
-  TAutomation& Session() { return FDesktop->Session(); }
-  uint64_t Calls(TAutomationCall ACall) { return Session().Calls().Calls(ACall); }
-  std::vector<std::string> Keys(const std::optional<TElementArray>& AElements) {
-    std::vector<std::string> keys;
-    for (const auto& element : AElements.value()) keys.push_back(FDesktop->KeyOf(element));
-    return keys;
-  }
-
- private:
-  std::unique_ptr<TContractDesktop> FDesktop;
-};
+std::string Narrow(std::u16string_view AText) { return Utf16ToUtf8(AText); }
 
 // Records the events a handler receives and the threads it receives them on.
 class TRecordingHandler final : public IAutomationEventHandler, public IFocusChangedEventHandler {
@@ -117,7 +63,8 @@ TEST_P(AutomationContract, PropertiesHaveThePlatformsTypesAndAMissingOneYieldsNo
             TControlTypeId::Edit);
   EXPECT_EQ(ValueAs<bool>(password->GetCurrentPropertyValue(TPropertyId::IsPassword)), true);
   EXPECT_EQ(ValueAs<std::u16string>(password->GetCurrentPropertyValue(TPropertyId::Name)), u"Password");
-  EXPECT_EQ(ValueAs<int32_t>(password->GetCurrentPropertyValue(TPropertyId::ProcessId)), 4242);
+  EXPECT_EQ(ValueAs<int32_t>(password->GetCurrentPropertyValue(TPropertyId::ProcessId)),
+            static_cast<int32_t>(Desktop().ApplicationProcessId()));
   EXPECT_EQ(ValueAs<TRect>(password->GetCurrentPropertyValue(TPropertyId::BoundingRectangle)),
             (TRect{433, 350, 933, 382}));
   EXPECT_FALSE(ValueAs<std::vector<int32_t>>(password->GetCurrentPropertyValue(TPropertyId::RuntimeId))
@@ -190,6 +137,12 @@ TEST_P(AutomationContract, PatternsReadAndWriteTheirValues) {
   EXPECT_TRUE(value->SetValue(u"alice@contoso.example"));
   EXPECT_EQ(ValueAs<std::u16string>(value->GetCurrentPropertyValue(TPropertyId::ValueValue)),
             u"alice@contoso.example");
+  EXPECT_EQ(Narrow(Desktop().Value("login")), "alice@contoso.example");
+  // A password box takes a value too, though it never hands one out.
+  auto password = Desktop().Element("password")->GetCurrentPattern(TPatternId::Value);
+  ASSERT_TRUE(password);
+  EXPECT_TRUE(password->SetValue(u"correct horse"));
+  EXPECT_EQ(Narrow(Desktop().Value("password")), "correct horse");
   EXPECT_EQ(ValueAs<bool>(value->GetCurrentPropertyValue(TPropertyId::ValueIsReadOnly)), false);
   // A property of another pattern is not this one's.
   EXPECT_EQ(value->GetCurrentPropertyValue(TPropertyId::WindowIsTopmost), std::nullopt);
@@ -198,9 +151,9 @@ TEST_P(AutomationContract, PatternsReadAndWriteTheirValues) {
   EXPECT_EQ(ValueAs<bool>(window->GetCurrentPropertyValue(TPropertyId::WindowIsTopmost)), true);
   EXPECT_EQ(ValueAs<bool>(window->GetCurrentPropertyValue(TPropertyId::WindowCanMaximize)), false);
   EXPECT_EQ(Desktop().Element("title")->GetCurrentPattern(TPatternId::Value), nullptr);
-  EXPECT_EQ(Calls(TAutomationCall::GetPattern), 3u);
+  EXPECT_EQ(Calls(TAutomationCall::GetPattern), 4u);
   EXPECT_EQ(Calls(TAutomationCall::GetPatternPropertyValue), 6u);
-  EXPECT_EQ(Calls(TAutomationCall::SetValue), 1u);
+  EXPECT_EQ(Calls(TAutomationCall::SetValue), 2u);
 }
 
 TEST_P(AutomationContract, EventsArriveOnThePlatformsThreadsWithTheirCache) {
@@ -286,18 +239,12 @@ TEST_P(AutomationContract, AWindowThatClosedSaysSoAndItsElementsYieldNothing) {
 }
 
 TEST_P(AutomationContract, AProcessIsNamedByItsImage) {
-  const TProcessImage mail = Session().OpenProcessImage(4242);
+  const TProcessImage mail = Session().OpenProcessImage(Desktop().ApplicationProcessId());
   EXPECT_NE(mail.Handle, 0u);
-  EXPECT_EQ(test::Narrow(mail.Path),
-            "C:\\Program Files\\WindowsApps\\Contoso.Mail_1.0.0.0_x64__8wekyb3d8bbwe\\Mail.exe");
+  EXPECT_EQ(Narrow(mail.Path), Narrow(Desktop().ApplicationImage()));
   EXPECT_EQ(Session().OpenProcessImage(99999).Handle, 0u);
   EXPECT_EQ(Calls(TAutomationCall::OpenProcessImage), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Backends, AutomationContract,
-    testing::Values(TBackend{"sim", [] { return std::make_unique<TSimContractDesktop>(); }}),
-    [](const testing::TestParamInfo<TBackend>& AInfo) { return std::string(AInfo.param.Name); });
-
 }  // namespace
-}  // namespace kw::metro
+}  // namespace kw::metro::test

@@ -10,19 +10,6 @@ namespace kw::metro {
 
 namespace {
 
-bool BelongsToPattern(TPropertyId AId, TPatternId APattern) {
-  switch (APattern) {
-    case TPatternId::Value:
-      return AId == TPropertyId::ValueValue || AId == TPropertyId::ValueIsReadOnly;
-    case TPatternId::Window:
-      return AId == TPropertyId::WindowIsTopmost || AId == TPropertyId::WindowCanMaximize ||
-             AId == TPropertyId::WindowCanMinimize;
-    case TPatternId::LegacyIAccessible:
-      return AId == TPropertyId::LegacyIAccessibleValue;
-  }
-  return false;
-}
-
 bool HasPattern(const TSimNode& ANode, TPatternId APattern) {
   switch (APattern) {
     case TPatternId::Value:
@@ -85,7 +72,7 @@ std::optional<TPropertyValue> TSimPattern::DoGetCurrentPropertyValue(TPropertyId
   std::unique_lock guard(FState->Lock);
   if (FState->Fails(guard, TAutomationCall::GetPatternPropertyValue, FNode)) return std::nullopt;
   const TSimNode* node = FState->Find(FNode);
-  if (!node || !BelongsToPattern(AId, Id())) return std::nullopt;
+  if (!node || !IsPatternProperty(AId, Id())) return std::nullopt;
   return TSimState::Property(*node, AId);
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "signin_app/SignInProtocol.h"
+#include "support/win32/TestProcess.h"
+#include "util/win32/UniqueHandle.h"
+
+namespace kw::metro::test {
+
+// The test sign-in application running in a process of its own, and what a user does to it.
+// Every action waits until the application has handled it, so that whatever it raised has
+// been raised when the call returns. The process is ended when the object goes.
+class TSignInAppProcess {
+ public:
+  // Starts the variant and waits until its window is shown; raises an Exception when it
+  // does not come up within the tests' deadline.
+  explicit TSignInAppProcess(std::u16string_view AVariant = u"plain");
+
+  uint32_t ProcessId() const { return FProcess.Pid(); }
+  // The full path of the application's executable, as the system names it.
+  static std::u16string ImagePath();
+  HWND Window() const { return FWindow; }
+  // Null for a control the variant does not have.
+  HWND Control(int AId) const;
+
+  void Focus(int AId);
+  // As typing would: the box's text is replaced, the box reports the change.
+  void Type(int AId, std::u16string_view AText);
+  void Invoke(int AId);
+  // The window closes and the application ends.
+  void Close();
+  // The application ends at once, its window gone without a word.
+  void Kill();
+  // The box's text as the application reads it itself.
+  std::u16string Value(int AId);
+
+ private:
+  // Sends to the application's window and waits for it; false when it did not answer.
+  bool Send(UINT AMessage, WPARAM AWParam, LPARAM ALParam = 0);
+
+  // Made before the process, which sets it once its window is shown.
+  std::u16string FReadyName;
+  unique_event FReady;
+  kw::test::TTestProcess FProcess;
+  HWND FWindow = nullptr;
+};
+
+}  // namespace kw::metro::test
