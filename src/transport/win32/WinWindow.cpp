@@ -48,13 +48,14 @@ void TtsWinWindowMessageEventList::Remove(const TtsWinWindowMessageEvent& AEvent
 }
 
 bool TtsWinWindowMessageEventList::Notify(TMessage& AMessage) const {
+  // The handlers of the moment, each called only while it is still in the list: a handler
+  // may remove others, or itself, and the objects of removed ones may be gone.
+  const std::vector<TtsWinWindowMessageEvent> events = FEvents;
   bool anyHandled = false;
-  for (size_t i = FEvents.size(); i-- > 0;) {
-    // A handler may have removed others: the list is read afresh for each one.
-    if (i >= FEvents.size()) continue;
-    const TtsWinWindowMessageEvent event = FEvents[i];
+  for (auto event = events.rbegin(); event != events.rend(); ++event) {
+    if (std::find(FEvents.begin(), FEvents.end(), *event) == FEvents.end()) continue;
     bool handled = false;
-    event(AMessage, handled);
+    (*event)(AMessage, handled);
     anyHandled = anyHandled || handled;
   }
   return anyHandled;

@@ -27,8 +27,8 @@ class TtsWinWindowMessageEventList {
   void Add(const TtsWinWindowMessageEvent& AEvent);
   void Remove(const TtsWinWindowMessageEvent& AEvent);
   // Calls every handler, the last added first, also after one has taken the message; true
-  // when any did. A handler added or removed by a handler during the pass may or may not
-  // be called by it, but a removed one is never called after its removal.
+  // when any did. A handler added during the pass waits for the next message; one removed
+  // during it is not called after its removal.
   bool Notify(TMessage& AMessage) const;
   int Count() const { return static_cast<int>(FEvents.size()); }
 
