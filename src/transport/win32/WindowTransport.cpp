@@ -35,7 +35,8 @@ TtsGlobalProcessWindowListener& GlobalProcessWindowListener() {
   return GlobalProcessWindowListener(&MakePlainListener);
 }
 
-TtsGlobalProcessWindowListener& GlobalProcessWindowListener(TGlobalProcessWindowListenerFactory AFactory) {
+TtsGlobalProcessWindowListener& GlobalProcessWindowListener(
+    const TGlobalProcessWindowListenerFactory& AFactory) {
   TWindowTransport& state = State();
   TLockableObject::TLockGuard guard(SingletonLock());
   if (!state.Listener) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "transport/win32/MappingClones.h"
@@ -24,10 +25,11 @@ TtsMappingCloneManager& MappingCloneManager();
 // a message loop for it.
 TtsGlobalProcessWindowListener& GlobalProcessWindowListener();
 
-using TGlobalProcessWindowListenerFactory = std::unique_ptr<TtsGlobalProcessWindowListener> (*)();
+using TGlobalProcessWindowListenerFactory = std::function<std::unique_ptr<TtsGlobalProcessWindowListener>()>;
 // Makes the listener with AFactory instead, for a program that answers in a way of its own
 // (the reference main process); the listener the process already has, when it has one.
-TtsGlobalProcessWindowListener& GlobalProcessWindowListener(TGlobalProcessWindowListenerFactory AFactory);
+TtsGlobalProcessWindowListener& GlobalProcessWindowListener(
+    const TGlobalProcessWindowListenerFactory& AFactory);
 
 // The window this process's global listener published; null when there is no listener.
 // Cheap, and safe on any thread.
