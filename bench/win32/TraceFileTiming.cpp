@@ -22,7 +22,8 @@ int main() {
 
     const auto time = [&](const char* AName, int ACount, int32_t AEventID) {
       const auto start = Clock::now();
-      for (int i = 0; i < ACount; ++i) source.Trace(etInfo, AEventID, u"FormID: %1, Link: [%2]", {i, u"https://a.example"});
+      for (int i = 0; i < ACount; ++i)
+        source.Trace(etInfo, AEventID, u"FormID: %1, Link: [%2]", {i, u"https://a.example"});
       const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / ACount;
       std::printf("%-36s %10.2f us per call (%d calls)\n", AName, us, ACount);
     };

@@ -18,12 +18,6 @@ namespace {
 // How long the sender waits for the receiver to take back the clone of its result.
 constexpr UINT DestroyCloneTimeout = 6000;
 
-bool IsOwnProcessWindow(HWND AWindow) {
-  DWORD process = 0;
-  ::GetWindowThreadProcessId(AWindow, &process);
-  return process == ::GetCurrentProcessId();
-}
-
 // Milliseconds left of ATimeout since AStart, in real time.
 uint32_t Remaining(ULONGLONG AStart, uint32_t ATimeout) {
   const ULONGLONG spent = ::GetTickCount64() - AStart;
@@ -91,11 +85,21 @@ std::unique_ptr<TtsCustomDispatchMessageContext> TtsWinDispatcher::CreateDispatc
   header.SetSignature(TtsWinDispatcherMessageHeader::SignatureValue);
   header.SetVersion(TtsWinDispatcherMessageHeader::VersionValue);
   header.SetTransportSystemID(TransportSystemID());
-  header.SetIsSameProcessDispatch(IsOwnProcessWindow(FDestinationWnd));
+  header.SetIsSameProcessDispatch(IsSameProcessDestination());
   header.SetWaitForResultPreparedEvent(AMessage.DispatchMethod() == TtsDispatchMethod::tdmSend &&
                                        AMessage.SendNonBlocking());
   header.SetResultMappingNameID(ThMappedObject::GenerateMappingNameID());
   return context;
+}
+
+bool TtsWinDispatcher::IsSameProcessDestination() {
+  if (!FDestinationProcessKnown) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(FDestinationWnd, &process);
+    FSameProcessDestination = process == ::GetCurrentProcessId();
+    FDestinationProcessKnown = true;
+  }
+  return FSameProcessDestination;
 }
 
 bool TtsWinDispatcher::SendData(TtsCustomMessage& AMessage, TtsCustomDispatchMessageContext& AContext) {
@@ -108,15 +112,18 @@ bool TtsWinDispatcher::SendData(TtsCustomMessage& AMessage, TtsCustomDispatchMes
 
   // In this process a queued message is never waited for: the window procedure has
   // returned, and the sender with it.
-  if (header.IsSameProcessDispatch())
+  if (header.IsSameProcessDispatch()) {
     return SendWithin(FDestinationWnd, section, timeout) && header.SendMessageDispatched();
+  }
 
   // Made before anything is sent: without it no result could ever be awaited.
   unique_event resultPrepared;
   try {
     resultPrepared =
         unique_event::Create(TEventReset::Auto, ResultPreparedEventName(section.MappingNameID()));
-    resultPrepared.ResetEvent();
+    // An event of that name that was there already may hold a signal of its own; a new
+    // one holds none. The last error is still CreateEventW's.
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) resultPrepared.ResetEvent();
   } catch (const EOSError&) {
     return false;
   }

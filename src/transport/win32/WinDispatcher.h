@@ -32,7 +32,10 @@ class TtsWinDispatcher : public TtsCustomDispatcher {
   explicit TtsWinDispatcher(HWND ADestinationWnd = nullptr) : FDestinationWnd(ADestinationWnd) {}
 
   HWND DestinationWnd() const { return FDestinationWnd; }
-  void SetDestinationWnd(HWND AValue) { FDestinationWnd = AValue; }
+  void SetDestinationWnd(HWND AValue) {
+    FDestinationWnd = AValue;
+    FDestinationProcessKnown = false;
+  }
 
  protected:
   std::unique_ptr<TtsCustomDispatchMessageContext> CreateDispatchContext(TtsCustomMessage& AMessage) override;
@@ -41,7 +44,13 @@ class TtsWinDispatcher : public TtsCustomDispatcher {
   bool PostData(TtsCustomDispatchMessageContext& AContext) override;
 
  private:
+  // Whether the destination belongs to this process, asked of the system once per
+  // destination (for a window of another process that is a round trip to the system).
+  bool IsSameProcessDestination();
+
   HWND FDestinationWnd;
+  bool FDestinationProcessKnown = false;
+  bool FSameProcessDestination = false;
 };
 
 // A dispatcher to the transport window a process published in its global process window

@@ -53,9 +53,10 @@ void TtsWinCustomListener::ReturnResult(TtsCustomMessageQueueItem& AQueueItem) {
   auto* item = dynamic_cast<TtsWinMessageQueueItem*>(&AQueueItem);
   if (!item || item->Message().DispatchMethod() != TtsDispatchMethod::tdmSend || item->SenderGone()) return;
   TtsWinDispatcherMessageHeader header = item->DispatcherMapping().MessageHeaderPtr();
-  // A sender in this process reads the result once the window procedure returns and waits
-  // on no event.
-  const bool signal = !header.IsSameProcessDispatch();
+  // Only a sender that waits on the event is told through it: one that is not told so
+  // (a blocking send handled while the window procedure runs, any sender in this process)
+  // reads the result once the window procedure returns.
+  const bool signal = !header.IsSameProcessDispatch() && header.WaitForResultPreparedEvent();
   const uint32_t number = item->DispatcherMapping().MappingNameID();
   const auto signalSender = ScopeExit([signal, number] {
     if (signal) SignalResultPrepared(number);

@@ -66,10 +66,12 @@ void TReferenceMainProcess::ReadNewLines() {
 std::optional<json> TReferenceMainProcess::WaitFor(const std::function<bool(const json&)>& AAccepts,
                                                    uint32_t ATimeoutMs) {
   std::optional<json> found;
+  // Lines this wait has looked at once need no second look.
+  size_t next = 0;
   PumpMessagesUntil(
       [&] {
         ReadNewLines();
-        for (size_t i = 0; i < FLines.size(); ++i) {
+        for (size_t i = next; i < FLines.size(); next = ++i) {
           if (!FTaken[i] && AAccepts(FLines[i])) {
             FTaken[i] = true;
             found = FLines[i];
