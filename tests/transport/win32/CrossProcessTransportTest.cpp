@@ -8,6 +8,7 @@
 #include "support/win32/MessagePump.h"
 #include "support/win32/ReferenceMainProcess.h"
 #include "transport/win32/WinDispatcher.h"
+#include "transport/win32/WindowMessages.h"
 #include "util/Exceptions.h"
 #include "util/win32/HandleValue.h"
 
@@ -258,6 +259,25 @@ TEST_F(CrossProcessTransport, AMainProcessThatDoesNotPumpHoldsASendNoLongerThanI
   TWinTestRequest next;
   EXPECT_TRUE(To(core).Dispatch(&next));
   EXPECT_EQ(next.Answer->Value(), 42u);
+}
+
+TEST_F(CrossProcessTransport, ASendWhoseResultEventCannotBeMadeFailsBeforeAnythingIsSent) {
+  TReferenceMainProcess core(test::StandardScenario());
+  const uint32_t number = ThMappedObject::GenerateMappingNameID();
+  // A mutex holds the event's name, so the system refuses the event.
+  const unique_handle squatter(
+      ::CreateMutexW(nullptr, FALSE, reinterpret_cast<const wchar_t*>(ResultPreparedEventName(number).c_str())));
+  ASSERT_TRUE(squatter);
+  ThMappedObject::SetNextMappingNameIDs({number});
+  TWinTestRequest refused;
+  refused.Url->SetValue(u"refused");
+  EXPECT_FALSE(To(core).Dispatch(&refused));
+  TWinTestRequest next;
+  next.Url->SetValue(u"next");
+  ASSERT_TRUE(To(core).Dispatch(&next));
+  // The main process saw only the second.
+  const json received = Received(core, "TWinTestRequest");
+  EXPECT_EQ(received.at("properties").at(0).at("value"), "next");
 }
 
 }  // namespace

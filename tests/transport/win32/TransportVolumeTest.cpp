@@ -19,8 +19,16 @@ struct TFootprint {
   int64_t Sections;
   int64_t Clones;
   int64_t Handles;
-  friend bool operator==(const TFootprint&, const TFootprint&) = default;
 };
+
+// Wine itself opens and closes a handle or two in a process as its threads come and go; a
+// leak of the transport's would be one or more for every message.
+constexpr int64_t HandleSlack = 4;
+
+bool NoGrowth(const TFootprint& ABefore, const TFootprint& AAfter) {
+  return AAfter.Sections == ABefore.Sections && AAfter.Clones == ABefore.Clones &&
+         AAfter.Handles <= ABefore.Handles + HandleSlack;
+}
 
 std::ostream& operator<<(std::ostream& AStream, const TFootprint& AFootprint) {
   return AStream << AFootprint.Sections << " sections, " << AFootprint.Clones << " clones, "
@@ -38,10 +46,15 @@ TFootprint CoreFootprint(TReferenceMainProcess& ACore) {
 
 class TransportVolume : public test::TWinTransportTest {
  protected:
-  // Half sends, half posts, each way.
+  // Half sends, half posts, each way, both ways at once: the main process's messages reach
+  // this thread while it waits in its own sends.
   void Exchange(TReferenceMainProcess& ACore, int ACount) {
-    TtsGlobalProcessWindowDispatcher dispatcher =
-        TtsGlobalProcessWindowDispatcher::CreateFromPID(ACore.Pid());
+    const json url = json::array({test::Entry("TtsStringProperty", "Url", "volume")});
+    for (const char* className : {"TWinTestRequest", "TWinTestNotice"}) {
+      ASSERT_TRUE(ACore.Process().WriteInput(
+          json({{"command", "send"}, {"class", className}, {"repeat", ACount / 2}, {"properties", url}}).dump() + "\n"));
+    }
+    TtsGlobalProcessWindowDispatcher dispatcher = TtsGlobalProcessWindowDispatcher::CreateFromPID(ACore.Pid());
     int succeeded = 0;
     for (int i = 0; i < ACount / 2; ++i) {
       test::TWinTestRequest request;
@@ -56,13 +69,11 @@ class TransportVolume : public test::TWinTransportTest {
     }
     EXPECT_EQ(succeeded, ACount / 2 * 2);
     for (const char* className : {"TWinTestRequest", "TWinTestNotice"}) {
-      const std::vector<json> lines =
-          ACore.Command({{"command", "send"},
-                         {"class", className},
-                         {"repeat", ACount / 2},
-                         {"properties", json::array({test::Entry("TtsStringProperty", "Url", "volume")})}});
-      ASSERT_GE(lines.size(), 2u) << className;
-      EXPECT_EQ(lines[lines.size() - 2].value("succeeded", 0), ACount / 2) << className;
+      const std::optional<json> sent = ACore.WaitFor([&](const json& ALine) {
+        return ALine.value("event", "") == "sent" && ALine.value("class", "") == className;
+      });
+      ASSERT_TRUE(sent) << className;
+      EXPECT_EQ(sent->value("succeeded", 0), ACount / 2) << className;
     }
     // The last clones come back once the peers have read the last messages.
     EXPECT_TRUE(kw::test::PumpMessagesUntil([&] {
@@ -86,8 +97,10 @@ TEST_F(TransportVolume, TenThousandMessagesEachWayLeaveNoSectionCloneOrHandleBeh
   const TFootprint coreBefore = CoreFootprint(core);
 
   Exchange(core, 10000);
-  EXPECT_EQ(OwnFootprint(), ownBefore);
-  EXPECT_EQ(CoreFootprint(core), coreBefore);
+  const TFootprint ownAfter = OwnFootprint();
+  const TFootprint coreAfter = CoreFootprint(core);
+  EXPECT_TRUE(NoGrowth(ownBefore, ownAfter)) << ownBefore << " before, " << ownAfter << " after";
+  EXPECT_TRUE(NoGrowth(coreBefore, coreAfter)) << coreBefore << " before, " << coreAfter << " after";
 }
 
 }  // namespace

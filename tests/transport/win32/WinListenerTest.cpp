@@ -151,6 +151,22 @@ TEST_F(WinListener, AWindowLostToShutdownOrCloseIsReplacedAndPublished) {
   }
 }
 
+TEST_F(WinListener, AListenerWithAWindowOfItsOwnReceivesThereUntilItGoes) {
+  HWND own = nullptr;
+  {
+    TtsWinWindowListener listener;
+    test::TResponder responder(listener);
+    own = listener.Window();
+    EXPECT_NE(own, Window());
+    TWinTestRequest request;
+    request.Url->SetValue(u"own");
+    ASSERT_TRUE(TtsWinDispatcher(own).Dispatch(&request));
+    EXPECT_EQ(request.Answer->Value(), 1003u);
+    EXPECT_EQ(responder.Received, std::vector<std::u16string>{u"own"});
+  }
+  EXPECT_FALSE(::IsWindow(own));
+}
+
 TEST_F(WinListener, TheProcessWindowIsFoundByProcessIdentifierAndWindow) {
   const HWND window = Window();
   EXPECT_EQ(TtsGlobalProcessWindowDispatcher::CreateFromPID(::GetCurrentProcessId()).DestinationWnd(),
