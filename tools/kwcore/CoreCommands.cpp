@@ -1,5 +1,6 @@
 #include "CoreCommands.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -57,7 +58,7 @@ void TCoreCommands::Send(const json& ACommand) {
   for (const json& number : ACommand.value("numbers", json::array()))
     numbers.push_back(number.get<uint32_t>());
   ThMappedObject::SetNextMappingNameIDs(numbers);
-  const int repeat = ACommand.value("repeat", 1);
+  const int repeat = std::max(1, ACommand.value("repeat", 1));
   HWND destination = nullptr;
   if (ACommand.contains("window")) {
     destination = WindowFromUInt32(ACommand.at("window").get<uint32_t>());

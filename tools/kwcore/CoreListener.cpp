@@ -55,17 +55,12 @@ void TCoreListener::LogReceived(const TScenarioMessage& AMessage, bool AQueued) 
                })}});
 }
 
-void TCoreListener::PrepareAnswer(TScenarioMessage& AMessage, const TAnswerRule* ARule,
-                                  bool AOnWindowThread) {
-  if (!ARule) return;
-  for (const json& command : ARule->Send) FRunCommand(command);
-  if (ARule->Exit) {
-    FLog.Write("exiting", {{"class", ToUtf8(AMessage.GetClassName())}});
+void TCoreListener::BeforeAnswer(const TAnswerRule& ARule) {
+  for (const json& command : ARule.Send) FRunCommand(command);
+  if (ARule.Exit) {
+    FLog.Write("exiting", {{"class", ToUtf8(ARule.ClassName)}});
     ::ExitProcess(3);
   }
-  // The window's thread answers nothing meanwhile: a peer that is slow or not pumping.
-  if (AOnWindowThread && ARule->DelayMs > 0) ::Sleep(ARule->DelayMs);
-  ApplyJsonProperties(AMessage.Properties(), ARule->Result);
 }
 
 void TCoreListener::ehHandled(TtsCustomMessage& AMessage) {
@@ -73,8 +68,12 @@ void TCoreListener::ehHandled(TtsCustomMessage& AMessage) {
   if (!message) return;
   LogReceived(*message, false);
   const TAnswerRule* rule = FScenario.FindAnswer(*message);
-  PrepareAnswer(*message, rule, true);
-  if (rule && !rule->Malformed.empty()) FToSpoil[&AMessage] = rule->Malformed;
+  if (!rule) return;
+  BeforeAnswer(*rule);
+  // The window's thread answers nothing else meanwhile: a peer that is slow or not pumping.
+  if (rule->DelayMs > 0) ::Sleep(rule->DelayMs);
+  ApplyJsonProperties(message->Properties(), rule->Result);
+  if (!rule->Malformed.empty()) FToSpoil[&AMessage] = rule->Malformed;
 }
 
 void TCoreListener::MessageQueued(TtsCustomMessageQueueItem& AQueueItem) {
@@ -110,11 +109,13 @@ void TCoreListener::AnswerLater() {
     FLater.erase(next);
     lock.unlock();
     try {
+      // Commands first, without the listener's lock: what they send may come back here.
+      if (answer.Rule) BeforeAnswer(*answer.Rule);
       TLockGuard guard(*this);
       // Gone when it expired in the queue meanwhile.
       if (IsMessageQueued(answer.Message)) {
         const std::string className = ToUtf8(answer.Message->GetClassName());
-        PrepareAnswer(*answer.Message, answer.Rule, false);
+        if (answer.Rule) ApplyJsonProperties(answer.Message->Properties(), answer.Rule->Result);
         // Frees the message.
         ReturnQueuedMessageResult(answer.Message);
         FLog.Write("answered", {{"class", className}});

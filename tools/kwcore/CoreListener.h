@@ -37,9 +37,8 @@ class TCoreListener final : public transport::TtsGlobalProcessWindowListener {
  private:
   void ehHandled(transport::TtsCustomMessage& AMessage);
   void LogReceived(const TScenarioMessage& AMessage, bool AQueued);
-  // Runs the rule's commands and its delay, then sets its result; false when the rule ends
-  // the process.
-  void PrepareAnswer(TScenarioMessage& AMessage, const TAnswerRule* ARule, bool AOnWindowThread);
+  // Runs the rule's commands, and ends the process when the rule says so.
+  void BeforeAnswer(const TAnswerRule& ARule);
   void Spoil(const transport::TtsWinMessageQueueItem& AQueueItem, const std::string& AHow);
   void AnswerLater();
 

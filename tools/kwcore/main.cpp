@@ -128,9 +128,10 @@ int main() {
             return std::make_unique<TCoreListener>(
                 scenario, log, [&](const nlohmann::json& ACommand) { commands.RunInAnswer(ACommand); });
           });
-      TInputLines input;
+      // Never freed: its thread may still be reading when the program ends.
+      auto* input = new TInputLines;
       log.Write("ready", {{"pid", ::GetCurrentProcessId()}, {"window", HandleToUInt32(listener.Window())}});
-      Run(input, commands, log);
+      Run(*input, commands, log);
       transport::FreeGlobalProcessWindowListener();
       log.Write("stopped");
       return 0;

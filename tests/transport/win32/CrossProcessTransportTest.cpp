@@ -265,8 +265,8 @@ TEST_F(CrossProcessTransport, ASendWhoseResultEventCannotBeMadeFailsBeforeAnythi
   TReferenceMainProcess core(test::StandardScenario());
   const uint32_t number = ThMappedObject::GenerateMappingNameID();
   // A mutex holds the event's name, so the system refuses the event.
-  const unique_handle squatter(
-      ::CreateMutexW(nullptr, FALSE, reinterpret_cast<const wchar_t*>(ResultPreparedEventName(number).c_str())));
+  const unique_handle squatter(::CreateMutexW(
+      nullptr, FALSE, reinterpret_cast<const wchar_t*>(ResultPreparedEventName(number).c_str())));
   ASSERT_TRUE(squatter);
   ThMappedObject::SetNextMappingNameIDs({number});
   TWinTestRequest refused;

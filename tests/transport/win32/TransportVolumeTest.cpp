@@ -52,9 +52,12 @@ class TransportVolume : public test::TWinTransportTest {
     const json url = json::array({test::Entry("TtsStringProperty", "Url", "volume")});
     for (const char* className : {"TWinTestRequest", "TWinTestNotice"}) {
       ASSERT_TRUE(ACore.Process().WriteInput(
-          json({{"command", "send"}, {"class", className}, {"repeat", ACount / 2}, {"properties", url}}).dump() + "\n"));
+          json({{"command", "send"}, {"class", className}, {"repeat", ACount / 2}, {"properties", url}})
+              .dump() +
+          "\n"));
     }
-    TtsGlobalProcessWindowDispatcher dispatcher = TtsGlobalProcessWindowDispatcher::CreateFromPID(ACore.Pid());
+    TtsGlobalProcessWindowDispatcher dispatcher =
+        TtsGlobalProcessWindowDispatcher::CreateFromPID(ACore.Pid());
     int succeeded = 0;
     for (int i = 0; i < ACount / 2; ++i) {
       test::TWinTestRequest request;
