@@ -6,6 +6,7 @@
 //   kwcore.exe /scenario:FILE /log:FILE [/agentpid:PID]
 #include <windows.h>
 
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <mutex>
@@ -38,9 +39,10 @@ struct TArguments {
 bool ParseArguments(TArguments& AArguments) {
   AArguments.Scenario = CmdLineSwitchValue(u"scenario");
   AArguments.Log = CmdLineSwitchValue(u"log");
-  const std::u16string agent = CmdLineSwitchValue(u"agentpid");
-  if (!agent.empty()) AArguments.AgentPID = static_cast<uint32_t>(std::stoul(ToUtf8(agent)));
-  return !AArguments.Scenario.empty() && !AArguments.Log.empty();
+  const std::string agent = ToUtf8(CmdLineSwitchValue(u"agentpid"));
+  char* end = nullptr;
+  AArguments.AgentPID = static_cast<uint32_t>(std::strtoul(agent.c_str(), &end, 10));
+  return !AArguments.Scenario.empty() && !AArguments.Log.empty() && end && *end == '\0';
 }
 
 // Lines of standard input, read on a thread of their own and taken by the main thread

@@ -37,14 +37,14 @@ TtsWinDispatchMessageContext* WinContext(TtsCustomDispatchMessageContext& AConte
   return context && context->DispatcherMapping() ? context : nullptr;
 }
 
-// Hands the receiver's clone of the result section back: to the own clone manager in this
-// process, otherwise to the window the receiver named. A value read from the section is
-// never closed here: in another process it is no handle of ours, and in this one the clone
-// manager closes only what it holds.
-void ReleaseResultClone(TtsWinDispatcherMessageHeader AHeader) noexcept {
+// Hands the receiver's clone of the result section back: to the own clone manager when the
+// receiver is this process, otherwise to the window the receiver named. A value read from
+// the section is never closed here: in another process it is no handle of ours, and in this
+// one the clone manager closes only what it holds.
+void ReleaseResultClone(TtsWinDispatcherMessageHeader AHeader, bool ASameProcess) noexcept {
   const HANDLE clone = AHeader.ResultMappingHandle();
   if (!clone) return;
-  if (AHeader.IsSameProcessDispatch()) {
+  if (ASameProcess) {
     MappingCloneManager().Remove(clone);
   } else if (const HWND destroyWnd = AHeader.ResultMappingDestroyWnd(); ::IsWindow(destroyWnd)) {
     DWORD_PTR reply = 0;
@@ -145,7 +145,10 @@ bool TtsWinDispatcher::ProcessSendResult(TtsCustomMessage& AMessage,
   TtsWinDispatchMessageContext* context = WinContext(AContext);
   if (!context) return false;
   const TtsWinDispatcherMessageHeader header = context->DispatcherMapping()->MessageHeaderPtr();
-  const auto release = ScopeExit([header] { ReleaseResultClone(header); });
+  // Whose the receiver is, this side knows; the header's flag the receiver could change.
+  const auto release = ScopeExit([header, sameProcess = IsSameProcessDestination()] {
+    ReleaseResultClone(header, sameProcess);
+  });
 
   const uint32_t size = header.ResultMappingSize();
   // The receiver changed nothing.
