@@ -146,9 +146,8 @@ bool TtsWinDispatcher::ProcessSendResult(TtsCustomMessage& AMessage,
   if (!context) return false;
   const TtsWinDispatcherMessageHeader header = context->DispatcherMapping()->MessageHeaderPtr();
   // Whose the receiver is, this side knows; the header's flag the receiver could change.
-  const auto release = ScopeExit([header, sameProcess = IsSameProcessDestination()] {
-    ReleaseResultClone(header, sameProcess);
-  });
+  const auto release = ScopeExit(
+      [header, sameProcess = IsSameProcessDestination()] { ReleaseResultClone(header, sameProcess); });
 
   const uint32_t size = header.ResultMappingSize();
   // The receiver changed nothing.

@@ -45,7 +45,7 @@ HWND NewStaticWindow() {
 class WinDispatcher : public test::TWinTransportTest {
  protected:
   HWND Destination() { return Listener().Window(); }
-  // Runs ADispatch on another thread while this one answers, as the window's thread must.
+  // Runs ACall on another thread while this one answers, as the window's thread must.
   template <class TCall>
   bool OnAnotherThread(TCall ACall) {
     bool done = false, result = false;
