@@ -42,6 +42,9 @@ class TtsCustomMessage {
   virtual bool SendNonBlocking() const { return false; }
   // Milliseconds a tdmSend sender may wait for the result.
   virtual uint32_t SendTimeout() const = 0;
+  // Whether the message's properties hold a secret (a password, an account's logins): a
+  // transport then wipes its copies of the bytes as soon as it has read them.
+  virtual bool CarriesSecrets() const { return false; }
 
   // Merges a property block into the message (see TtsProperties).
   void LoadFromStream(TStream* AStream) { FProperties.LoadFromStream(AStream); }

@@ -5,6 +5,7 @@
 #include <versionhelpers.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -52,10 +53,34 @@ std::mt19937& MappingNameGenerator() {
   return generator;
 }
 
+std::mutex MappingNameLock;
+std::vector<uint32_t> NextMappingNameIDs;
+std::atomic<uint64_t> SectionsCreatedCount{0};
+std::atomic<int32_t> LiveObjectCount{0};
+
+// The label's access list, made once: its text never changes. The descriptor that holds
+// the list is kept for the rest of the run.
+PACL LowIntegrityLabelList() {
+  static const PACL sacl = []() -> PACL {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"S:(ML;;NW;;;LW)", SDDL_REVISION_1,
+                                                                &descriptor, nullptr)) {
+      return nullptr;
+    }
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL list = nullptr;
+    if (!::GetSecurityDescriptorSacl(descriptor, &present, &list, &defaulted) || !present) return nullptr;
+    return list;
+  }();
+  return sacl;
+}
+
 }  // namespace
 
 ThMappedObject::ThMappedObject(std::u16string_view AFileName, ThMappedObjectAccess AAccess)
-    : FAccess(AAccess) {
+    : ThMappedObject() {
+  FAccess = AAccess;
   const std::u16string fileName(AFileName);
   const DWORD desired = AAccess == moaRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   FFileStream = Win32Check(unique_file(::CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()),
@@ -75,28 +100,71 @@ ThMappedObject::ThMappedObject(std::u16string_view AFileName, ThMappedObjectAcce
   FMemorySize = ClampToView(static_cast<uint64_t>(size.QuadPart), FMemory.Get());
 }
 
-ThMappedObject::ThMappedObject(const ThMappedObjectInfo& AInfo, bool AClearMemory)
-    : FAccess(moaReadWrite),
-      FLowLevelIntegrity(AInfo.LowLevelIntegrity && ::IsWindowsVistaOrGreater()),
-      FMappingName(AInfo.MappingName) {
+ThMappedObject::ThMappedObject() { ++LiveObjectCount; }
+
+ThMappedObject::ThMappedObject(const ThMappedObjectInfo& AInfo, bool AClearMemory) : ThMappedObject() {
+  if (!MapSection(AInfo, AClearMemory)) throw EOSError(ERROR_ALREADY_EXISTS, u"CreateFileMappingW");
+}
+
+ThMappedObject::~ThMappedObject() { --LiveObjectCount; }
+
+bool ThMappedObject::MapSection(const ThMappedObjectInfo& AInfo, bool AClearMemory) {
+  FAccess = moaReadWrite;
+  FMappingName = AInfo.MappingName;
   const wchar_t* name =
       FMappingName.empty() ? nullptr : reinterpret_cast<const wchar_t*>(FMappingName.c_str());
-  FMappingHandle = Win32Check(unique_handle(::CreateFileMappingW(
-                                  AInfo.hFile, nullptr, PageProtection(FAccess), 0, AInfo.MappingSize, name)),
-                              u"CreateFileMappingW");
-  if (FLowLevelIntegrity) ApplyLowIntegrityLabel(FMappingHandle.Get());
-  FMemory = Win32Check(unique_view(::MapViewOfFile(FMappingHandle.Get(), ViewAccess(FAccess), 0, 0, 0)),
-                       u"MapViewOfFile");
+  uint32_t viewSize = 0;
+  if (AInfo.Opening == TSectionOpening::OpenExisting) {
+    // The creator labelled the section; a handle that only opened it may not relabel it.
+    FLowLevelIntegrity = false;
+    FMappingHandle = Win32Check(
+        unique_handle(::OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name)), u"OpenFileMappingW");
+    // The system refuses a view beyond the section's last page: a size the peer claims
+    // past that raises here instead of being cut short later.
+    viewSize = AInfo.MappingSize;
+  } else {
+    FLowLevelIntegrity = AInfo.LowLevelIntegrity && ::IsWindowsVistaOrGreater();
+    FMappingHandle =
+        Win32Check(unique_handle(::CreateFileMappingW(AInfo.hFile, nullptr, PageProtection(FAccess), 0,
+                                                      AInfo.MappingSize, name)),
+                   u"CreateFileMappingW");
+    const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    if (existed && AInfo.Opening == TSectionOpening::CreateNew) {
+      FMappingHandle.Reset();
+      return false;
+    }
+    if (!existed) ++SectionsCreatedCount;
+    if (FLowLevelIntegrity) ApplyLowIntegrityLabel(FMappingHandle.Get());
+    // A section the system has just made is zero-filled already.
+    if (!existed) AClearMemory = false;
+  }
+  FMemory =
+      Win32Check(unique_view(::MapViewOfFile(FMappingHandle.Get(), ViewAccess(FAccess), 0, 0, viewSize)),
+                 u"MapViewOfFile");
   FMemorySize = ClampToView(AInfo.MappingSize, FMemory.Get());
   if (AClearMemory) Clear();
+  return true;
 }
 
 uint32_t ThMappedObject::GenerateMappingNameID() {
-  static std::mutex lock;
   std::uniform_int_distribution<uint32_t> draw(0, 4294948199u);
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<std::mutex> guard(MappingNameLock);
+  if (!NextMappingNameIDs.empty()) {
+    const uint32_t next = NextMappingNameIDs.front();
+    NextMappingNameIDs.erase(NextMappingNameIDs.begin());
+    return next;
+  }
   return 19094u + draw(MappingNameGenerator());
 }
+
+void ThMappedObject::SetNextMappingNameIDs(std::vector<uint32_t> ANumbers) {
+  std::lock_guard<std::mutex> guard(MappingNameLock);
+  NextMappingNameIDs = std::move(ANumbers);
+}
+
+uint64_t ThMappedObject::SectionsCreated() { return SectionsCreatedCount.load(); }
+
+int32_t ThMappedObject::LiveObjects() { return LiveObjectCount.load(); }
 
 void ThMappedObject::Clear() {
   // A read-only view would fault on the first byte written.
@@ -109,25 +177,17 @@ unique_handle ThMappedObject::CloneMappingHandle() const {
   const HANDLE process = ::GetCurrentProcess();
   // A failed duplication gives no clone, as when there is no section, rather than an error:
   // the section then lives only as long as this object.
-  if (::DuplicateHandle(process, FMappingHandle.Get(), process, clone.Put(), 0, FALSE,
-                        DUPLICATE_SAME_ACCESS) &&
-      clone && FLowLevelIntegrity) {
-    ApplyLowIntegrityLabel(clone.Get());
+  if (!::DuplicateHandle(process, FMappingHandle.Get(), process, clone.Put(), 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    clone.Release();
   }
   return clone;
 }
 
 void ApplyLowIntegrityLabel(HANDLE AObject) noexcept {
-  unique_hlocal descriptor;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"S:(ML;;NW;;;LW)", SDDL_REVISION_1,
-                                                              descriptor.Put(), nullptr)) {
-    return;
+  if (const PACL sacl = LowIntegrityLabelList()) {
+    ::SetSecurityInfo(AObject, SE_KERNEL_OBJECT, LABEL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, sacl);
   }
-  BOOL present = FALSE;
-  BOOL defaulted = FALSE;
-  PACL sacl = nullptr;
-  if (!::GetSecurityDescriptorSacl(descriptor.Get(), &present, &sacl, &defaulted) || !present) return;
-  ::SetSecurityInfo(AObject, SE_KERNEL_OBJECT, LABEL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, sacl);
 }
 
 }  // namespace kw::transport

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "transport/win32/WindowMessages.h"
 #include "util/Clock.h"
+#include "util/win32/HandleValue.h"
 
 namespace kw::transport {
 
@@ -43,6 +45,13 @@ void TtsMappingCloneManager::Remove(HANDLE AHandle) {
   if (!AHandle) return;
   TLockGuard guard(*this);
   if (const int index = FList.IndexOfHandle(AHandle); index >= 0) FList.Delete(index);
+}
+
+void TtsMappingCloneManager::ehWindowMessage(TMessage& AMessage, bool& AHandled) {
+  if (AMessage.Msg != WindowMessages().DestroyMappingClone) return;
+  // The value travels as 32 bits, as every handle in the transport's records.
+  Remove(HandleFromUInt32(static_cast<uint32_t>(AMessage.WParam)));
+  AHandled = true;
 }
 
 int TtsMappingCloneManager::Count() {

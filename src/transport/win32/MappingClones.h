@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "transport/win32/WinWindow.h"
 #include "util/LockableObjects.h"
 #include "util/win32/UniqueHandle.h"
 
@@ -53,9 +54,19 @@ class TtsMappingCloneList {
 // the next Add and nothing else, so no timer is needed.
 class TtsMappingCloneManager : public TInvisibleLockableObject {
  public:
-  TtsMappingCloneManager() = default;
+  // AWindow is the process's transport window object, to which peers report opened
+  // sections; without one, clones only expire.
+  explicit TtsMappingCloneManager(const TtsWinWindow* AWindow = nullptr) : FWindow(AWindow) {}
   // Closes every clone still held.
   ~TtsMappingCloneManager() override;
+
+  // The window that accepts the destroy-clone message: the transport window as it is now,
+  // null while there is none. Reading it makes no window and takes no lock, so it is safe
+  // under any listener's lock and on any thread.
+  HWND DestroyWnd() const { return FWindow ? FWindow->ExistingWindow() : nullptr; }
+  // Subscribed to the transport window: the destroy-clone message removes the clone its
+  // wParam names and is taken.
+  void ehWindowMessage(TMessage& AMessage, bool& AHandled);
 
   // Closes the expired clones; then takes AHandle over unless it is empty (a handle value
   // it already holds is kept once). Taking the owner, as CloneMappingHandle gives it, leaves
@@ -68,6 +79,7 @@ class TtsMappingCloneManager : public TInvisibleLockableObject {
   int Count();
 
  private:
+  const TtsWinWindow* FWindow;
   TtsMappingCloneList FList;
 };
 

@@ -9,12 +9,17 @@ namespace kw::transport {
 namespace {
 
 ThMappedObjectInfo SectionInfo(std::u16string_view AClassName, uint32_t AMappingSize, uint32_t AMappingNameID,
-                               std::u16string_view ANameSuffix) {
+                               TSectionOpening AOpening, std::u16string_view ANameSuffix = {}) {
   return {.MappingName =
               Format(u"TtsMappedObject_%s_%.8X", {AClassName, AMappingNameID}) + std::u16string(ANameSuffix),
           .MappingSize = AMappingSize,
-          .LowLevelIntegrity = true};
+          .LowLevelIntegrity = true,
+          .Opening = AOpening};
 }
+
+// Draws for a free number this often before it gives up; with 2^32 numbers and a handful
+// of live sections, a second draw is already rare.
+constexpr int MaxNumberDraws = 16;
 
 // Only processes of one transport system meet in a global process window section.
 std::u16string TransportSystemSuffix() {
@@ -24,9 +29,21 @@ std::u16string TransportSystemSuffix() {
 
 }  // namespace
 
+TtsMappedObject::TtsMappedObject(std::u16string_view AClassName, uint32_t AMappingSize)
+    : FMappingNameID(0), FMappingSize(AMappingSize) {
+  for (int draw = 0; draw < MaxNumberDraws; ++draw) {
+    FMappingNameID = GenerateMappingNameID();
+    if (MapSection(SectionInfo(AClassName, AMappingSize, FMappingNameID, TSectionOpening::CreateNew), false))
+      return;
+  }
+  throw EOSError(ERROR_ALREADY_EXISTS, u"CreateFileMappingW");
+}
+
 TtsMappedObject::TtsMappedObject(std::u16string_view AClassName, uint32_t AMappingSize,
-                                 uint32_t AMappingNameID, bool AClearMemory, std::u16string_view ANameSuffix)
-    : ThMappedObject(SectionInfo(AClassName, AMappingSize, AMappingNameID, ANameSuffix), AClearMemory),
+                                 uint32_t AMappingNameID, TSectionOpening AOpening, bool AClearMemory,
+                                 std::u16string_view ANameSuffix)
+    : ThMappedObject(SectionInfo(AClassName, AMappingSize, AMappingNameID, AOpening, ANameSuffix),
+                     AClearMemory),
       FMappingNameID(AMappingNameID),
       FMappingSize(AMappingSize) {}
 
@@ -50,11 +67,14 @@ void TtsWinMappedObject::CheckHeaderFits() const {
 }
 
 TtsDispatcherMappedObject::TtsDispatcherMappedObject(uint32_t AMemoryStreamSize)
-    : TtsWinMappedObject(ClassName(), SectionSize(AMemoryStreamSize, HeaderSize), GenerateMappingNameID(),
-                         true) {}
+    : TtsWinMappedObject(ClassName(), SectionSize(AMemoryStreamSize, HeaderSize)) {}
 
 TtsDispatcherMappedObject::TtsDispatcherMappedObject(uint32_t AMappingSize, uint32_t AMappingNameID)
-    : TtsWinMappedObject(ClassName(), AMappingSize, AMappingNameID, false) {}
+    : TtsWinMappedObject(ClassName(), AMappingSize, AMappingNameID, TSectionOpening::CreateOrOpen, false) {}
+
+TtsDispatcherMappedObject::TtsDispatcherMappedObject(TExistingSection, uint32_t AMappingSize,
+                                                     uint32_t AMappingNameID)
+    : TtsWinMappedObject(ClassName(), AMappingSize, AMappingNameID, TSectionOpening::OpenExisting, false) {}
 
 TtsWinDispatcherMessageHeader TtsDispatcherMappedObject::MessageHeaderPtr() const {
   CheckHeaderFits();
@@ -62,11 +82,17 @@ TtsWinDispatcherMessageHeader TtsDispatcherMappedObject::MessageHeaderPtr() cons
 }
 
 TtsResultMappedObject::TtsResultMappedObject(uint32_t AMemoryStreamSize)
-    : TtsWinMappedObject(ClassName(), SectionSize(AMemoryStreamSize, HeaderSize), GenerateMappingNameID(),
-                         true) {}
+    : TtsWinMappedObject(ClassName(), SectionSize(AMemoryStreamSize, HeaderSize)) {}
 
 TtsResultMappedObject::TtsResultMappedObject(uint32_t AMappingSize, uint32_t AMappingNameID)
-    : TtsWinMappedObject(ClassName(), AMappingSize, AMappingNameID, false) {}
+    : TtsWinMappedObject(ClassName(), AMappingSize, AMappingNameID, TSectionOpening::CreateOrOpen, false) {}
+
+TtsResultMappedObject::TtsResultMappedObject(TNewSection, uint32_t AMemoryStreamSize, uint32_t AMappingNameID)
+    : TtsWinMappedObject(ClassName(), SectionSize(AMemoryStreamSize, HeaderSize), AMappingNameID,
+                         TSectionOpening::CreateNew, false) {}
+
+TtsResultMappedObject::TtsResultMappedObject(TExistingSection, uint32_t AMappingSize, uint32_t AMappingNameID)
+    : TtsWinMappedObject(ClassName(), AMappingSize, AMappingNameID, TSectionOpening::OpenExisting, false) {}
 
 TtsWinResultMessageHeader TtsResultMappedObject::MessageHeaderPtr() const {
   CheckHeaderFits();
@@ -75,9 +101,15 @@ TtsWinResultMessageHeader TtsResultMappedObject::MessageHeaderPtr() const {
 
 TtsGlobalProcessWindowMappedObject::TtsGlobalProcessWindowMappedObject()
     : TtsMappedObject(ClassName(), TtsGlobalProcessWindowInfo::Size,
-                      static_cast<uint32_t>(::GetCurrentProcessId()), true, TransportSystemSuffix()) {}
+                      static_cast<uint32_t>(::GetCurrentProcessId()), TSectionOpening::CreateOrOpen, true,
+                      TransportSystemSuffix()) {}
 
 TtsGlobalProcessWindowMappedObject::TtsGlobalProcessWindowMappedObject(uint32_t APID)
-    : TtsMappedObject(ClassName(), TtsGlobalProcessWindowInfo::Size, APID, false, TransportSystemSuffix()) {}
+    : TtsMappedObject(ClassName(), TtsGlobalProcessWindowInfo::Size, APID, TSectionOpening::CreateOrOpen,
+                      false, TransportSystemSuffix()) {}
+
+TtsGlobalProcessWindowMappedObject::TtsGlobalProcessWindowMappedObject(TExistingSection, uint32_t APID)
+    : TtsMappedObject(ClassName(), TtsGlobalProcessWindowInfo::Size, APID, TSectionOpening::OpenExisting,
+                      false, TransportSystemSuffix()) {}
 
 }  // namespace kw::transport

@@ -8,6 +8,17 @@
 
 namespace kw::transport {
 
+// Constructor tags for a section of a given number: one that must exist already (what a
+// peer names), or one that must not (what this process answers into).
+struct TExistingSection {
+  explicit TExistingSection() = default;
+};
+struct TNewSection {
+  explicit TNewSection() = default;
+};
+inline constexpr TExistingSection ExistingSection{};
+inline constexpr TNewSection NewSection{};
+
 // A paging-file section named after its class and a number, so that the peer can open it
 // knowing only the number and the size: "TtsMappedObject_" + the final class's
 // ClassName() + "_" + the number as 8 upper-case hexadecimal digits. Sections of
@@ -18,10 +29,13 @@ class TtsMappedObject : public ThMappedObject {
   uint32_t MappingSize() const { return FMappingSize; }
 
  protected:
-  // The section of AClassName numbered AMappingNameID, with ANameSuffix after the number;
-  // zero-filled with AClearMemory (a new number), kept as it is without (the peer's).
+  // A new section of AClassName under a freshly drawn number; a number some live section
+  // already uses is drawn again, so that no other exchange's section is ever touched.
+  TtsMappedObject(std::u16string_view AClassName, uint32_t AMappingSize);
+  // The section of AClassName numbered AMappingNameID, with ANameSuffix after the number,
+  // reached as AOpening says; with AClearMemory an existing section is zero-filled.
   TtsMappedObject(std::u16string_view AClassName, uint32_t AMappingSize, uint32_t AMappingNameID,
-                  bool AClearMemory, std::u16string_view ANameSuffix = {});
+                  TSectionOpening AOpening, bool AClearMemory, std::u16string_view ANameSuffix = {});
 
  private:
   uint32_t FMappingNameID;
@@ -58,6 +72,9 @@ class TtsDispatcherMappedObject final : public TtsWinMappedObject {
   // The section of that number, AMappingSize bytes with the header; when none exists, a
   // new zero-filled one. Not cleared.
   TtsDispatcherMappedObject(uint32_t AMappingSize, uint32_t AMappingNameID);
+  // The peer's section of that number, AMappingSize bytes with the header; raises EOSError
+  // when no such section exists or it is smaller than that.
+  TtsDispatcherMappedObject(TExistingSection, uint32_t AMappingSize, uint32_t AMappingNameID);
 
   static constexpr std::u16string_view ClassName() { return u"TtsDispatcherMappedObject"; }
   uint32_t MessageHeaderSize() const override { return HeaderSize; }
@@ -73,6 +90,11 @@ class TtsResultMappedObject final : public TtsWinMappedObject {
 
   explicit TtsResultMappedObject(uint32_t AMemoryStreamSize);
   TtsResultMappedObject(uint32_t AMappingSize, uint32_t AMappingNameID);
+  // A new section of the number the sender chose, for a payload of AMemoryStreamSize
+  // bytes; raises EOSError when a section of that number exists already.
+  TtsResultMappedObject(TNewSection, uint32_t AMemoryStreamSize, uint32_t AMappingNameID);
+  // The peer's result section, as for the dispatcher section above.
+  TtsResultMappedObject(TExistingSection, uint32_t AMappingSize, uint32_t AMappingNameID);
 
   static constexpr std::u16string_view ClassName() { return u"TtsResultMappedObject"; }
   uint32_t MessageHeaderSize() const override { return HeaderSize; }
@@ -90,6 +112,8 @@ class TtsGlobalProcessWindowMappedObject final : public TtsMappedObject {
   // The section of process APID, not cleared; a process that never published one gets a
   // new zero-filled section, which reads as no window.
   explicit TtsGlobalProcessWindowMappedObject(uint32_t APID);
+  // The section process APID published; raises EOSError when there is none.
+  TtsGlobalProcessWindowMappedObject(TExistingSection, uint32_t APID);
 
   static constexpr std::u16string_view ClassName() { return u"TtsGlobalProcessWindowMappedObject"; }
 

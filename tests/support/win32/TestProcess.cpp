@@ -13,7 +13,7 @@ const wchar_t* W(const std::u16string& AText) { return reinterpret_cast<const wc
 
 }  // namespace
 
-TTestProcess::TTestProcess(std::u16string_view AProgram, std::u16string_view AArguments) {
+TTestProcess::TTestProcess(std::u16string_view AProgram, std::u16string_view AArguments, TInput AInput) {
   const std::u16string program(AProgram);
   std::u16string commandLine = u"\"" + program + u"\"";
   if (!AArguments.empty()) commandLine += u" " + std::u16string(AArguments);
@@ -22,9 +22,21 @@ TTestProcess::TTestProcess(std::u16string_view AProgram, std::u16string_view AAr
 
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
+  unique_handle childInput;
+  if (AInput == TInput::Pipe) {
+    SECURITY_ATTRIBUTES inherited{
+        .nLength = sizeof(SECURITY_ATTRIBUTES), .lpSecurityDescriptor = nullptr, .bInheritHandle = TRUE};
+    Win32Check(::CreatePipe(childInput.Put(), FInput.Put(), &inherited, 0), u"CreatePipe");
+    // Only the child's end is inherited: it sees the end of input once the test closes its own.
+    Win32Check(::SetHandleInformation(FInput.Get(), HANDLE_FLAG_INHERIT, 0), u"SetHandleInformation");
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childInput.Get();
+    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  }
   PROCESS_INFORMATION info{};
-  Win32Check(::CreateProcessW(W(program), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &startup, &info),
+  Win32Check(::CreateProcessW(W(program), buffer.data(), nullptr, nullptr, AInput == TInput::Pipe, 0, nullptr,
+                              nullptr, &startup, &info),
              u"CreateProcessW");
   const unique_handle thread(info.hThread);
   FProcess.Reset(info.hProcess);
@@ -32,10 +44,19 @@ TTestProcess::TTestProcess(std::u16string_view AProgram, std::u16string_view AAr
 }
 
 TTestProcess::~TTestProcess() {
-  if (IsRunning()) {
-    ::TerminateProcess(FProcess.Get(), 0xDEAD);
-    ::WaitForSingleObject(FProcess.Get(), kTestDeadlineMs);
-  }
+  if (IsRunning()) Terminate();
+}
+
+void TTestProcess::Terminate() {
+  ::TerminateProcess(FProcess.Get(), 0xDEAD);
+  ::WaitForSingleObject(FProcess.Get(), kTestDeadlineMs);
+}
+
+bool TTestProcess::WriteInput(std::string_view ABytes) {
+  DWORD written = 0;
+  return FInput &&
+         ::WriteFile(FInput.Get(), ABytes.data(), static_cast<DWORD>(ABytes.size()), &written, nullptr) &&
+         written == ABytes.size();
 }
 
 bool TTestProcess::IsRunning() const { return ::WaitForSingleObject(FProcess.Get(), 0) == WAIT_TIMEOUT; }

@@ -16,9 +16,17 @@ namespace kw::test {
 // is ended, so that no test leaves a process behind.
 class TTestProcess {
  public:
+  enum class TInput : uint8_t {
+    // The test's own standard input.
+    Inherited,
+    // A pipe the test writes with WriteInput; closing it is the program's end of input.
+    Pipe,
+  };
+
   // Runs AProgram with AArguments as the rest of its command line; raises EOSError when
   // the system cannot start it.
-  TTestProcess(std::u16string_view AProgram, std::u16string_view AArguments);
+  TTestProcess(std::u16string_view AProgram, std::u16string_view AArguments,
+               TInput AInput = TInput::Inherited);
   ~TTestProcess();
   TTestProcess(const TTestProcess&) = delete;
   TTestProcess& operator=(const TTestProcess&) = delete;
@@ -27,6 +35,13 @@ class TTestProcess {
   HANDLE Handle() const { return FProcess.Get(); }
   bool IsRunning() const;
 
+  // Writes ABytes to the program's input pipe; false when it cannot (no pipe, the program
+  // has gone).
+  bool WriteInput(std::string_view ABytes);
+  void CloseInput() { FInput.Reset(); }
+  // Ends the program at once, as a crash or a kill would, and waits until it has gone.
+  void Terminate();
+
   // The exit code, once the process has ended within ATimeoutMs; nullopt otherwise. With
   // APumpMessages the calling thread's messages are dispatched while it waits, for a
   // helper that sends to a window of this thread.
@@ -34,6 +49,7 @@ class TTestProcess {
 
  private:
   unique_handle FProcess;
+  unique_handle FInput;
   uint32_t FPid = 0;
 };
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// The reference main process's log: one JSON object a line, each with an "event" member,
+// written and flushed at once, so that a test reading the file sees every line as soon as
+// it is complete.
+namespace kw::kwcore {
+
+class TCoreLog {
+ public:
+  // Creates (or empties) the file; raises an error when it cannot.
+  explicit TCoreLog(const std::u16string& APath);
+  ~TCoreLog();
+  TCoreLog(const TCoreLog&) = delete;
+  TCoreLog& operator=(const TCoreLog&) = delete;
+
+  // Writes AEntry with "event": AEvent added. Safe on any thread.
+  void Write(const char* AEvent, nlohmann::json AEntry = nlohmann::json::object());
+
+ private:
+  std::mutex FLock;
+  std::FILE* FFile;
+};
+
+}  // namespace kw::kwcore
