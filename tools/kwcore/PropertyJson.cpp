@@ -43,7 +43,7 @@ json ValueToJson(const TtsProperty& AProperty, const TIsSecret& AIsSecret, bool&
     value.SetPosition(0);
     value.ReadBuffer(bytes.data(), static_cast<int64_t>(size));
     value.SetPosition(position);
-    const TClearOnExit<char> clear(bytes);
+    const auto clear = ClearOnExit(bytes);
     return LengthAndFingerprint(size, Fingerprint(bytes.data(), size));
   }
   if (auto* group = dynamic_cast<const TtsProperties*>(&AProperty))
@@ -115,7 +115,7 @@ std::string Fingerprint(const void* ABytes, size_t ASize) {
 
 std::string Fingerprint(std::u16string_view AText) {
   std::string bytes = Utf16ToUtf8(AText);
-  const TClearOnExit<char> clear(bytes);
+  const auto clear = ClearOnExit(bytes);
   return Fingerprint(bytes.data(), bytes.size());
 }
 
