@@ -8,8 +8,9 @@
 set -euo pipefail
 
 export WINEDEBUG=-all
-# No Mono or Gecko installers at prefix creation: the tests need neither.
-export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# No Mono or Gecko installers at prefix creation (the tests need neither), and no debugger
+# for a program that crashes: it ends at once instead of waiting for one until its time-out.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 
 prepare_prefix() {
   export WINEPREFIX="$1"
