@@ -100,6 +100,7 @@ bool TTileAgent::SetUp(TRun& ARun) {
       return false;
     }
   }
+  if (FSettings.OnReady) FSettings.OnReady();
   return true;
 }
 

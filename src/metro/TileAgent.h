@@ -57,6 +57,9 @@ class TTileAgent {
     std::function<void(uint32_t)> WaitWhileStopping;
     // Called on the agent thread after each pass.
     std::function<void()> OnPass;
+    // Called on the agent thread once per run, when the session is set up and the focus
+    // handler registered: from then on the agent sees the desktop.
+    std::function<void()> OnReady;
   };
 
   explicit TTileAgent(TSettings ASettings);
