@@ -57,6 +57,8 @@ class ThOneInstance {
   // application forward, OnHalt instead of ending the thread's message loop.
   void SetOnActivate(TNotifyEvent AEvent) { FOnActivate = AEvent; }
   void SetOnHalt(TNotifyEvent AEvent) { FOnHalt = AEvent; }
+  const TNotifyEvent& OnActivate() const { return FOnActivate; }
+  const TNotifyEvent& OnHalt() const { return FOnHalt; }
   // The window the default activation brings forward; without one it does nothing, as a
   // program that shows no window has nothing to bring forward.
   void SetApplicationWindow(HWND AWindow) { FApplicationWindow = AWindow; }

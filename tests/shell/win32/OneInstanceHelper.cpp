@@ -82,7 +82,8 @@ uint32_t Run(const TOptions& AOptions) {
 
   ThOneInstance guard(AOptions.Suffix);
   THandlers handlers;
-  if (AOptions.OnActivate) guard.SetOnActivate(ThOneInstance::TNotifyEvent::Bind<&THandlers::ehActivate>(&handlers));
+  if (AOptions.OnActivate)
+    guard.SetOnActivate(ThOneInstance::TNotifyEvent::Bind<&THandlers::ehActivate>(&handlers));
   if (AOptions.OnHalt) guard.SetOnHalt(ThOneInstance::TNotifyEvent::Bind<&THandlers::ehHalt>(&handlers));
   guard.SetApplicationWindow(appWindow.Get());
 

@@ -1,0 +1,39 @@
+#include "shell/win32/ProgramModules.h"
+
+#include "metro_ui/MetroMessages.h"
+#include "security/CpxProvider.h"
+#include "shell/win32/OneInstance.h"
+#include "shell/win32/WindowsVersion.h"
+#include "trace/TraceSystem.h"
+#include "transport/CatalogClasses.h"
+#include "transport/TransportProperties.h"
+#include "transport/TransportSystem.h"
+#include "transport/win32/CatalogWindowMessages.h"
+#include "transport/win32/WindowTransport.h"
+
+namespace kw::shell {
+
+TProgramModules::TProgramModules() : FWindowsVersionFlag(ReadWindowsVersionFlag()) {
+  transport::PropertyClasses();
+  transport::MessageClasses();
+  transport::InitializeWindowTransport();
+  transport::RegisterCatalogWindowMessages();
+  transport::RegisterCatalogClasses();
+  FExchangeRecords = std::make_unique<transport::TExchangeRecords>();
+  trace::TraceSystem();
+  FTraceConfiguration = std::make_unique<transport::TMainProcessTraceConfiguration>();
+  security::RegisterCpxSecurityProvider();
+  metro_ui::RegisterMetroMessages();
+  OneInstance();
+  FLog = std::make_unique<trace::TTileAgentLog>();
+}
+
+TProgramModules::~TProgramModules() {
+  FLog.reset();
+  // The listener returns what is still queued while the transport window is there to do it.
+  transport::FreeGlobalProcessWindowListener();
+  FTraceConfiguration.reset();
+  FExchangeRecords.reset();
+}
+
+}  // namespace kw::shell

@@ -1,0 +1,239 @@
+// The general form in this process: its window, what its creation switches on and starts,
+// and how its destruction stops the agent. The agent watches the scripted desktop and
+// reports to the main process in memory; the commands reach the form through the real
+// window transport, as they do in the program.
+#include "shell/win32/GeneralForm.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "metro/AgentTestSupport.h"
+#include "metro/MetroTestSupport.h"
+#include "metro_ui/MetroMessages.h"
+#include "support/CapturingTraceListener.h"
+#include "support/TestClock.h"
+#include "support/win32/MessagePump.h"
+#include "support/win32/UniqueNames.h"
+#include "transport/win32/TransportStartup.h"
+#include "transport/win32/WinDispatcher.h"
+
+namespace kw::shell {
+namespace {
+
+using metro::TAutomation;
+using metro::TSimDesktop;
+
+// What the agent asked of its backend, shared between the test and the backend it owns.
+struct TBackendLog {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  int Joined = 0;
+  int Left = 0;
+  int Sessions = 0;
+  // Called on the agent thread as it leaves the apartment, its last step.
+  std::function<void()> OnLeave;
+
+  template <class TPredicate>
+  bool WaitUntil(TPredicate APredicate) {
+    std::unique_lock guard(Lock);
+    return Changed.wait_for(guard, std::chrono::milliseconds(kw::test::kTestDeadlineMs), APredicate);
+  }
+};
+
+class TSimBackend final : public metro::TAutomationBackend {
+ public:
+  TSimBackend(TSimDesktop& ADesktop, std::shared_ptr<TBackendLog> ALog)
+      : FDesktop(ADesktop), FLog(std::move(ALog)) {}
+
+  bool JoinApartment() override {
+    Count(FLog->Joined);
+    return true;
+  }
+  void LeaveApartment() override {
+    if (FLog->OnLeave) FLog->OnLeave();
+    Count(FLog->Left);
+  }
+  std::shared_ptr<TAutomation> CreateAutomationSession() override {
+    Count(FLog->Sessions);
+    return FDesktop.CreateAutomation();
+  }
+
+ private:
+  void Count(int& ACounter) {
+    std::lock_guard guard(FLog->Lock);
+    ++ACounter;
+    FLog->Changed.notify_all();
+  }
+
+  TSimDesktop& FDesktop;
+  std::shared_ptr<TBackendLog> FLog;
+};
+
+bool Traced(kw::test::TCapturingTraceListener& AListener, std::u16string_view AMessage) {
+  const auto traces = AListener.Traces();
+  return std::any_of(traces.begin(), traces.end(),
+                     [&](const kw::test::TCapturedTrace& ATrace) { return ATrace.Message == AMessage; });
+}
+
+// Whether the thread's message loop was asked to end: dispatches what comes before the
+// WM_QUIT, which it takes out of the queue.
+bool WaitForQuit() {
+  const ULONGLONG deadline = ::GetTickCount64() + kw::test::kTestDeadlineMs;
+  do {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) return true;
+      ::DispatchMessageW(&message);
+    }
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  } while (::GetTickCount64() < deadline);
+  return false;
+}
+
+// The form on the scripted desktop with two sign-in applications.
+class GeneralForm : public testing::Test {
+ protected:
+  void SetUp() override {
+    transport::InitializeWindowTransport();
+    metro_ui::RegisterMetroMessages();
+  }
+
+  TfrmGeneral::TSettings Settings() {
+    TfrmGeneral::TSettings settings;
+    settings.Backend = std::make_unique<TSimBackend>(*FDesktop, FLog);
+    settings.MainProcess = &FPeers.MainProcessDispatcher();
+    settings.PublishProcessId = [this] { FPeers.PublishProcessId(); };
+    return settings;
+  }
+  // Posts AMessage to this process's transport window, as another thread or process would.
+  static bool Post(transport::TtsCustomMessage& AMessage) {
+    auto dispatcher = transport::TtsGlobalProcessWindowDispatcher::CreateFromPID(::GetCurrentProcessId());
+    return dispatcher.Dispatch(&AMessage);
+  }
+  bool WaitUntilReady() {
+    return kw::test::PumpMessagesUntil([&] { return Traced(FTraces, u"TTileAgent: watching the desktop"); });
+  }
+
+  std::unique_ptr<TSimDesktop> FDesktop = metro::test::LoadNamedScenario("two-sign-ins.json", 1);
+  const std::u16string FMail = metro::test::FormID(*FDesktop, "mail");
+  metro::test::TPeers FPeers;
+  std::shared_ptr<TBackendLog> FLog = std::make_shared<TBackendLog>();
+  kw::test::TCapturingTraceListener FTraces{u"GeneralFormTest"};
+};
+
+TEST_F(GeneralForm, IsAHiddenTopLevelWindowOfThisThreadWithoutTaskbarButton) {
+  TfrmGeneral form(Settings());
+  const HWND window = form.Handle();
+  ASSERT_TRUE(::IsWindow(window));
+  EXPECT_FALSE(::IsWindowVisible(window));
+  EXPECT_EQ(::GetAncestor(window, GA_PARENT), ::GetDesktopWindow()) << "a top-level window";
+  EXPECT_EQ(::GetWindow(window, GW_OWNER), nullptr);
+  EXPECT_EQ(::GetWindowThreadProcessId(window, nullptr), ::GetCurrentThreadId());
+  const auto extended = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
+  EXPECT_TRUE(extended & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(extended & WS_EX_APPWINDOW);
+  wchar_t className[64] = {};
+  ASSERT_GT(::GetClassNameW(window, className, 64), 0);
+  EXPECT_STREQ(className, TfrmGeneral::WindowClassName);
+}
+
+TEST_F(GeneralForm, CreationSwitchesTheQueueOnTakesTheLostFocusNoticeAndStartsTheAgent) {
+  TProcessListener& listener = ProcessListener();
+  listener.SetQueueEnabled(false);
+  {
+    TfrmGeneral form(Settings());
+    EXPECT_TRUE(listener.QueueEnabled());
+    ASSERT_TRUE(WaitUntilReady());
+    {
+      std::lock_guard guard(FLog->Lock);
+      EXPECT_EQ(FLog->Joined, 1);
+      EXPECT_EQ(FLog->Sessions, 1);
+    }
+    EXPECT_EQ(FDesktop->SubscriptionCount(), 1u) << "the focus handler";
+
+    // Focus left every form: the new identifier is empty, and the notice is handled all the same.
+    metro_ui::TkwmMetroFormLostFocusNotifyEvent lostFocus;
+    lostFocus.SetOldAuthFormID(FMail);
+    ASSERT_TRUE(Post(lostFocus));
+    EXPECT_TRUE(kw::test::PumpMessagesUntil(
+        [&] { return Traced(FTraces, u"<Incoming message>: kwmMetroFormLostFocusNotifyEvent"); }));
+    EXPECT_FALSE(
+        listener.IsMessageQueued(transport::MessageClassOf<metro_ui::TkwmMetroFormLostFocusNotifyEvent>()));
+  }
+  std::lock_guard guard(FLog->Lock);
+  EXPECT_EQ(FLog->Left, 1) << "the agent has ended with the form";
+  EXPECT_EQ(FDesktop->SubscriptionCount(), 0u);
+}
+
+TEST_F(GeneralForm, AFillCommandIsTakenAtOnceNotAtTheNextPass) {
+  // The clock stands still: no pass ever comes due, so only the queued command wakes one.
+  kw::test::TTestClock clock;
+  TfrmGeneral form(Settings());
+  ASSERT_TRUE(WaitUntilReady());
+  FDesktop->Focus("mail-password");
+  ASSERT_TRUE(FPeers.WaitForReports(2));
+  EXPECT_EQ(FPeers.Briefs(),
+            (std::vector<std::u16string>{u"PasswordSelected " + FMail, u"Detected " + FMail}));
+
+  metro_ui::TkwmFill fill;
+  fill.SetID(FMail);
+  fill.SetLink(metro::test::MailLink);
+  fill.SetLogin(u"alice");
+  fill.SetPassword(u"secret");
+  fill.SetAutoSubmit(false);
+  ASSERT_TRUE(Post(fill));
+  EXPECT_TRUE(kw::test::PumpMessagesUntil([&] { return FDesktop->Value("mail-password") == u"secret"; }));
+  EXPECT_EQ(FDesktop->Value("mail-login"), u"alice");
+  EXPECT_TRUE(kw::test::PumpMessagesUntil([&] {
+    return !ProcessListener().IsMessageQueued(transport::MessageClassOf<metro_ui::TkwmFill>());
+  })) << "answered and gone from the queue";
+}
+
+TEST_F(GeneralForm, ItsDestructionWaitsForTheAgentWhileTheMainThreadAnswersItsWindows) {
+  // The agent's last step needs a window of the main thread, as a platform call may: a main
+  // thread that only waited would leave it hanging until the time-out.
+  const HWND mainThreadWindow = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                                  ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(mainThreadWindow);
+  std::atomic<bool> answered = false;
+  FLog->OnLeave = [&] {
+    DWORD_PTR result = 0;
+    answered = ::SendMessageTimeoutW(mainThreadWindow, WM_NULL, 0, 0, SMTO_BLOCK, kw::test::kTestDeadlineMs,
+                                     &result) != 0;
+  };
+  {
+    TfrmGeneral form(Settings());
+    ASSERT_TRUE(WaitUntilReady());
+  }
+  EXPECT_TRUE(answered);
+  ::DestroyWindow(mainThreadWindow);
+}
+
+TEST_F(GeneralForm, TheGuardsHaltRequestEndsTheMessageLoopWhileTheFormLives) {
+  ThOneInstance guard(kw::test::UniqueObjectName(u"form"));
+  ASSERT_FALSE(guard.Execute());
+  {
+    auto settings = Settings();
+    settings.OneInstance = &guard;
+    TfrmGeneral form(std::move(settings));
+    EXPECT_TRUE(guard.OnHalt());
+    ::SendMessageW(guard.Window(), UM_APPLICATION_HALT(), 0, 0);
+    EXPECT_TRUE(WaitForQuit());
+  }
+  EXPECT_FALSE(guard.OnHalt()) << "the guard outlives the form";
+}
+
+TEST_F(GeneralForm, ACloseRequestEndsTheMessageLoop) {
+  TfrmGeneral form(Settings());
+  ::SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(::IsWindow(form.Handle())) << "the window goes with the form";
+  EXPECT_TRUE(WaitForQuit());
+}
+
+}  // namespace
+}  // namespace kw::shell
