@@ -1,0 +1,103 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "metro/win32/SignInAppProcess.h"
+#include "support/TempFolder.h"
+#include "support/win32/ReferenceMainProcess.h"
+#include "support/win32/TestProcess.h"
+
+// The system as it runs on a user's machine, each part a process of its own: kwcore.exe, the
+// reference main process, which names the agent's logs folder; TileAgent.exe; and the test
+// sign-in application. Every wait has a deadline, and every process is ended when the scene
+// goes, whatever happened.
+namespace kw::e2e {
+
+// The agent's log, taLog.log, read while the agent writes it.
+class TAgentLog {
+ public:
+  explicit TAgentLog(std::u16string APath) : FPath(std::move(APath)) {}
+
+  // Every line written so far, without its time stamp and source.
+  std::vector<std::u16string> Messages() const;
+  // The whole file as it is now, as text.
+  std::u16string Text() const;
+  // Waits until a line's message is AMessage; false at the deadline.
+  bool WaitFor(std::u16string_view AMessage, uint32_t ATimeoutMs = kw::test::kTestDeadlineMs) const;
+  size_t Count(std::u16string_view AMessage) const;
+
+ private:
+  std::u16string FPath;
+};
+
+// TileAgent.exe as the tests run it: built beside them, started without arguments or with
+// the given ones.
+class TAgentProcess {
+ public:
+  explicit TAgentProcess(std::u16string_view AArguments = {});
+  // Halts it as a user would, and ends it when it does not end.
+  ~TAgentProcess();
+  TAgentProcess(const TAgentProcess&) = delete;
+  TAgentProcess& operator=(const TAgentProcess&) = delete;
+
+  static std::u16string ProgramPath();
+  // The block the single-instance guard of ProgramPath() publishes its window in.
+  static std::u16string OneInstanceBlockName();
+
+  kw::test::TTestProcess& Process() { return FProcess; }
+  uint32_t Pid() const { return FProcess.Pid(); }
+
+ private:
+  kw::test::TTestProcess FProcess;
+};
+
+// Runs TileAgent.exe /halt and returns its exit code once it has ended.
+std::optional<uint32_t> RunHalt();
+
+class TAgentScene {
+ public:
+  // Starts kwcore.exe, then the agent, and waits until the agent watches the desktop; the
+  // sign-in application only when asked.
+  TAgentScene();
+  ~TAgentScene();
+
+  kw::test::TReferenceMainProcess& MainProcess() { return *FMainProcess; }
+  TAgentProcess& Agent() { return *FAgent; }
+  const TAgentLog& AgentLog() const { return FAgentLog; }
+  const std::u16string& LogsFolder() const { return FLogs.Path(); }
+
+  metro::test::TSignInAppProcess& StartSignInApp();
+  metro::test::TSignInAppProcess& SignInApp() { return *FSignInApp; }
+
+  // The next TkwmTryToFillAccountInfo (or other class) the main process received.
+  std::optional<nlohmann::json> WaitForReceived(std::string_view AClass);
+  // Focuses the sign-in application's password box and takes the two reports it gives:
+  // password selected, then detected. Returns the form's identifier; empty when they did not
+  // come as they should.
+  std::u16string DetectForm();
+  // Has the main process send the agent a fill command and waits until the agent's pass has
+  // carried it out; the pass also registers what forms detected before still need. Returns
+  // whether the fill wrote into the form.
+  bool Fill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
+            std::u16string_view APassword, bool AAutoSubmit = false);
+
+ private:
+  kw::test::TTempFolder FLogs;
+  std::unique_ptr<kw::test::TReferenceMainProcess> FMainProcess;
+  TAgentLog FAgentLog;
+  std::unique_ptr<TAgentProcess> FAgent;
+  std::unique_ptr<metro::test::TSignInAppProcess> FSignInApp;
+};
+
+// A property's value in a logged property list; null when absent.
+const nlohmann::json* PropertyValue(const nlohmann::json& AReceived, std::string_view AName);
+
+}  // namespace kw::e2e

@@ -1,0 +1,178 @@
+// TileAgent.exe among real processes under Wine: kwcore.exe as the main process, the test
+// sign-in application as the Store application, and the test as the user.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "AgentScene.h"
+#include "PropertyJson.h"
+#include "shell/win32/OneInstance.h"
+#include "support/win32/MessagePump.h"
+#include "transport/win32/ExchangeRecordSections.h"
+#include "util/TextConversion.h"
+#include "util/win32/HandleValue.h"
+
+namespace kw::e2e {
+namespace {
+
+using nlohmann::json;
+using signin::IdLogin;
+using signin::IdPassword;
+using signin::IdSubmit;
+
+// How long a halted agent may take to end: the halting process gives it this long to answer,
+// and the agent itself stops within about one polling second.
+constexpr uint32_t kHaltBoundMs = shell::ThOneInstance::HaltTimeout;
+
+std::string Utf8(std::u16string_view AText) { return kwcore::ToUtf8(AText); }
+
+json RectOf(HWND AControl) {
+  RECT rect{};
+  ::GetWindowRect(AControl, &rect);
+  return json::array({rect.left, rect.top, rect.right, rect.bottom});
+}
+
+json Value(const json& AReceived, std::string_view AName) {
+  const json* value = PropertyValue(AReceived, AName);
+  return value ? *value : json();
+}
+
+// The guard window the block names; null for none.
+HWND PublishedGuard() {
+  const unique_handle mapping(::OpenFileMappingW(
+      FILE_MAP_READ, FALSE, reinterpret_cast<const wchar_t*>(TAgentProcess::OneInstanceBlockName().c_str())));
+  if (!mapping) return nullptr;
+  const unique_view view(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 4));
+  return view ? WindowFromUInt32(*static_cast<const volatile uint32_t*>(view.Get())) : nullptr;
+}
+
+DWORD OwnerOf(HWND AWindow) {
+  DWORD process = 0;
+  if (AWindow) ::GetWindowThreadProcessId(AWindow, &process);
+  return process;
+}
+
+class TileAgentEndToEnd : public testing::Test {
+ protected:
+  TAgentScene FScene;
+};
+
+TEST_F(TileAgentEndToEnd, FocusingThePasswordBoxReportsTheFormSelectedThenDetected) {
+  auto& app = FScene.StartSignInApp();
+  app.Focus(IdPassword);
+  const auto selected = FScene.WaitForReceived("TkwmTryToFillAccountInfo");
+  const auto detected = FScene.WaitForReceived("TkwmTryToFillAccountInfo");
+  ASSERT_TRUE(selected && detected);
+  const std::string link = Utf8(metro::test::TSignInAppProcess::ImagePath());
+  for (const auto& [report, showChooseLoginDialogOnly] : {std::pair{*selected, true}, std::pair{*detected, false}}) {
+    SCOPED_TRACE(report.dump());
+    EXPECT_EQ(Value(report, "ShowChooseLoginDialogOnly"), showChooseLoginDialogOnly);
+    EXPECT_FALSE(Value(report, "ID").get<std::string>().empty());
+    EXPECT_TRUE(SameText(kwcore::FromUtf8(Value(report, "Link").get<std::string>()), kwcore::FromUtf8(link)));
+    EXPECT_EQ(Value(report, "Rect"), RectOf(app.Control(IdPassword)));
+  }
+  EXPECT_EQ(Value(*selected, "ID"), Value(*detected, "ID"));
+  // The main process finds the agent by the identifier the agent publishes before its reports.
+  const transport::TCaptionButtonInfoMappedObject captionButton;
+  EXPECT_EQ(captionButton.Info().dwTileAgentPID(), FScene.Agent().Pid());
+}
+
+TEST_F(TileAgentEndToEnd, TypingAndSigningInReportsWhatWasTypedAndTheLogKeepsNoPassword) {
+  auto& app = FScene.StartSignInApp();
+  const std::u16string id = FScene.DetectForm();
+  ASSERT_FALSE(id.empty());
+  const std::u16string link = metro::test::TSignInAppProcess::ImagePath();
+  // A command for another application writes nothing; its pass registers the form's handlers.
+  EXPECT_FALSE(FScene.Fill(id, u"C:\\Other\\App.exe", u"mallory", u"not-for-this-form"));
+  EXPECT_EQ(app.Value(IdLogin), u"");
+
+  const std::u16string password = u"Tr0ub4dor&3 typed";
+  app.Type(IdLogin, u"alice@contoso.com");
+  app.Type(IdPassword, password);
+  app.Invoke(IdSubmit);
+  const auto submitted = FScene.WaitForReceived("TkwmMetroInvokedEvent");
+  ASSERT_TRUE(submitted);
+  EXPECT_EQ(Value(*submitted, "ID"), Utf8(id));
+  EXPECT_TRUE(SameText(kwcore::FromUtf8(Value(*submitted, "Link").get<std::string>()), link));
+  EXPECT_EQ(Value(*submitted, "Login"), "alice@contoso.com");
+  // What the platform hands out of the password box: Wine's accessibility layer, like any
+  // other process, cannot read one, so the password travels empty.
+  EXPECT_EQ(Value(*submitted, "Password"), (json{{"length", 0}, {"fingerprint", kwcore::Fingerprint(u"")}}));
+
+  const std::u16string log = FScene.AgentLog().Text();
+  EXPECT_NE(log.find(u"alice@contoso.com"), std::u16string::npos) << "the login is logged";
+  EXPECT_EQ(log.find(password), std::u16string::npos);
+  EXPECT_EQ(log.find(u"not-for-this-form"), std::u16string::npos);
+}
+
+TEST_F(TileAgentEndToEnd, AFillFromTheMainProcessWritesIntoTheFormThatTheUserThenSubmits) {
+  auto& app = FScene.StartSignInApp();
+  const std::u16string id = FScene.DetectForm();
+  ASSERT_FALSE(id.empty());
+  const std::u16string link = metro::test::TSignInAppProcess::ImagePath();
+  const std::u16string password = u"filled-by-the-agent";
+  EXPECT_TRUE(FScene.Fill(id, link, u"bob@contoso.com", password, true));
+  EXPECT_EQ(app.Value(IdLogin), u"bob@contoso.com");
+  EXPECT_EQ(app.Value(IdPassword), password);
+  app.Invoke(IdSubmit);
+  const auto submitted = FScene.WaitForReceived("TkwmMetroInvokedEvent");
+  ASSERT_TRUE(submitted);
+  EXPECT_EQ(Value(*submitted, "Login"), "bob@contoso.com");
+  EXPECT_EQ(FScene.AgentLog().Text().find(password), std::u16string::npos);
+}
+
+TEST_F(TileAgentEndToEnd, ClosingTheWindowDropsTheForm) {
+  auto& app = FScene.StartSignInApp();
+  const std::u16string id = FScene.DetectForm();
+  ASSERT_FALSE(id.empty());
+  const std::u16string link = metro::test::TSignInAppProcess::ImagePath();
+  ASSERT_FALSE(FScene.Fill(id, u"C:\\Other\\App.exe", u"", u""));  // the form's handlers registered
+  app.Close();
+  // The next pass finds the closed form no longer standing and drops it; it was the focused
+  // one, so the dialogs opened for it are told to close, on the main thread.
+  const std::u16string closed = u" ------------------- UIA_Window_WindowClosedEventId --------------";
+  const std::u16string lostFocus = u"OLD: " + id + u", NEW: ";
+  ASSERT_TRUE(FScene.AgentLog().WaitFor(u"<Incoming message>: kwmMetroFormLostFocusNotifyEvent"));
+  const auto messages = FScene.AgentLog().Messages();
+  const auto closedAt = std::find(messages.begin(), messages.end(), closed);
+  EXPECT_NE(std::find(closedAt, messages.end(), lostFocus), messages.end()) << "the form lost the focus as it went";
+  EXPECT_FALSE(FScene.Fill(id, link, u"bob", u"gone")) << "no form of that identifier any more";
+}
+
+TEST_F(TileAgentEndToEnd, ASecondStartActivatesTheFirstAndEnds) {
+  const HWND guard = PublishedGuard();
+  ASSERT_EQ(OwnerOf(guard), FScene.Agent().Pid());
+  TAgentProcess second;
+  EXPECT_EQ(second.Process().WaitForExit(), 0u);
+  EXPECT_EQ(PublishedGuard(), guard) << "the first instance still answers for the installation";
+  EXPECT_TRUE(FScene.Agent().Process().IsRunning());
+  DWORD_PTR reply = 0;
+  ASSERT_TRUE(::SendMessageTimeoutW(guard, shell::UM_APPLICATION_ACTIVATE(), 0, 0, SMTO_ABORTIFHUNG,
+                                    kw::test::kTestDeadlineMs, &reply));
+  EXPECT_EQ(static_cast<LRESULT>(reply), shell::ActivateReply());
+  EXPECT_EQ(FScene.AgentLog().Count(u"TTileAgent: watching the desktop"), 1u) << "one agent";
+}
+
+TEST_F(TileAgentEndToEnd, HaltEndsTheRunningAgentWithinItsBoundWhileEventsArrive) {
+  auto& app = FScene.StartSignInApp();
+  ASSERT_FALSE(FScene.DetectForm().empty());
+  // Focus changes still on their way when the halt comes.
+  for (int i = 0; i < 5; ++i) {
+    app.Focus(IdLogin);
+    app.Focus(IdPassword);
+  }
+  EXPECT_EQ(RunHalt(), 0u);
+  EXPECT_EQ(FScene.Agent().Process().WaitForExit(kHaltBoundMs), 0u);
+  EXPECT_EQ(PublishedGuard(), nullptr) << "the next start becomes the first instance";
+  const transport::TCaptionButtonInfoMappedObject captionButton;
+  EXPECT_EQ(captionButton.Info().dwTileAgentPID(), 0u) << "the main process looks for no agent that has ended";
+}
+
+TEST(TileAgentAlone, HaltWithNoInstanceRunningEndsWithoutStarting) {
+  ASSERT_EQ(PublishedGuard(), nullptr);
+  EXPECT_EQ(RunHalt(), 0u);
+  EXPECT_EQ(PublishedGuard(), nullptr);
+}
+
+}  // namespace
+}  // namespace kw::e2e
