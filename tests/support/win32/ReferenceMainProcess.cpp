@@ -13,7 +13,7 @@ namespace kw::test {
 
 using nlohmann::json;
 
-TReferenceMainProcess::TReferenceMainProcess(const json& AScenario)
+TReferenceMainProcess::TReferenceMainProcess(const json& AScenario, std::u16string_view AProgram)
     : FLogPath(FFolder.PathOf(u"kwcore.log")) {
   const std::u16string scenarioPath = FFolder.PathOf(u"scenario.json");
   {
@@ -24,7 +24,7 @@ TReferenceMainProcess::TReferenceMainProcess(const json& AScenario)
     ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
   FProcess = std::make_unique<TTestProcess>(
-      TestProgramPath(u"kwcore.exe"),
+      TestProgramPath(AProgram),
       Format(u"\"/scenario:%s\" \"/log:%s\" /agentpid:%u",
              {scenarioPath, FLogPath, static_cast<uint32_t>(::GetCurrentProcessId())}),
       TTestProcess::TInput::Pipe);

@@ -22,8 +22,10 @@ namespace kw::test {
 class TReferenceMainProcess {
  public:
   // Starts it from the folder of the running test program and waits until it has
-  // published its transport window; the test fails when it does not.
-  explicit TReferenceMainProcess(const nlohmann::json& AScenario);
+  // published its transport window; the test fails when it does not. AProgram: the file
+  // name of the copy to run, for a copy under another name.
+  explicit TReferenceMainProcess(const nlohmann::json& AScenario,
+                                 std::u16string_view AProgram = u"kwcore.exe");
   // Asks it to stop, and ends it when it does not.
   ~TReferenceMainProcess();
   TReferenceMainProcess(const TReferenceMainProcess&) = delete;
