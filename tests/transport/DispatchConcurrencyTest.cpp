@@ -60,7 +60,8 @@ class TRecordDispatcher final : public TtsCustomDispatcher {
   explicit TRecordDispatcher(const std::atomic<TDestination*>& ARecord) : FRecord(ARecord) {}
 
  protected:
-  std::unique_ptr<TtsCustomDispatchMessageContext> CreateDispatchContext(TtsCustomMessage& AMessage) override {
+  std::unique_ptr<TtsCustomDispatchMessageContext> CreateDispatchContext(
+      TtsCustomMessage& AMessage) override {
     auto context = std::make_unique<TContext>(FRecord.load());
     ThStream(context->Payload).WriteWideStringInUTF8(AMessage.GetClassName());
     AMessage.SaveToStream(&context->Payload);
@@ -112,7 +113,8 @@ TEST(DispatchConcurrency, EveryDispatchReachesOneDestinationWhole) {
         } else {
           TTestRequest request;
           request.Url->SetValue(u"request");
-          if (!dispatcher.Dispatch(&request) || (request.Answer->Value() != 1 && request.Answer->Value() != 2))
+          if (!dispatcher.Dispatch(&request) ||
+              (request.Answer->Value() != 1 && request.Answer->Value() != 2))
             ++wrong;
         }
       }

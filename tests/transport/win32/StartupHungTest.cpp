@@ -22,12 +22,11 @@ TEST(StartupConfiguration, AHungAnswerLeavesTheDefaults) {
   kw::test::TTempFolder current;
   const std::u16string logs = current.CreateSubfolder(u"logs");
   const std::u16string section = kw::test::UniqueObjectName(u"kwCaptionButtonInfo");
-  kw::test::TReferenceMainProcess core(
-      {{"captionButtonSection", Utf16ToUtf8(section)},
-       {"traceConfiguration",
-        {{"answer", "hung"},
-         {"traceSources", {{{"name", "KEYWARD_LOG"}, {"enabled", false}}}},
-         {"logsPath", Utf16ToUtf8(logs)}}}});
+  kw::test::TReferenceMainProcess core({{"captionButtonSection", Utf16ToUtf8(section)},
+                                        {"traceConfiguration",
+                                         {{"answer", "hung"},
+                                          {"traceSources", {{{"name", "KEYWARD_LOG"}, {"enabled", false}}}},
+                                          {"logsPath", Utf16ToUtf8(logs)}}}});
   const std::optional<test::TStartupProbeResult> result = test::RunStartupProbe(section, current.Path());
   ASSERT_TRUE(result);
   EXPECT_TRUE(result->ProgramSource);

@@ -20,7 +20,8 @@ struct TStartupProbeResult {
 
 // Starts the probe in AFolder with the caption-button record ASection and waits until it
 // has ended; nullopt when it did not end well within the test deadline.
-std::optional<TStartupProbeResult> RunStartupProbe(std::u16string_view ASection, const std::u16string& AFolder);
+std::optional<TStartupProbeResult> RunStartupProbe(std::u16string_view ASection,
+                                                   const std::u16string& AFolder);
 
 // Whether the log file at APath exists and holds the probe's line.
 bool LogHasProbeLine(const std::u16string& APath);

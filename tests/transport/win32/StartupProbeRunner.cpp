@@ -12,7 +12,8 @@
 
 namespace kw::transport::test {
 
-std::optional<TStartupProbeResult> RunStartupProbe(std::u16string_view ASection, const std::u16string& AFolder) {
+std::optional<TStartupProbeResult> RunStartupProbe(std::u16string_view ASection,
+                                                   const std::u16string& AFolder) {
   kw::test::TTestProcess probe(kw::test::TestProgramPath(u"startup_probe.exe"),
                                Format(u"\"/captionbutton:%s\" \"/folder:%s\"", {ASection, AFolder}));
   if (probe.WaitForExit() != 0u) return std::nullopt;
@@ -31,7 +32,8 @@ bool LogHasProbeLine(const std::u16string& APath) {
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   std::u16string text(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    text[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                    static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
   }
   return text.find(u"probe: started") != std::u16string::npos;
 }
