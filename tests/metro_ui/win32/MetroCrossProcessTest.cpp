@@ -4,7 +4,7 @@
 // answers while the main process's commands to the agent are served during the wait.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +19,7 @@
 #include "support/win32/MessagePump.h"
 #include "support/win32/ReferenceMainProcess.h"
 #include "support/win32/TestExchangeRecords.h"
+#include "transport/FillProperties.h"
 #include "transport/win32/KeywardDispatcher.h"
 #include "transport/win32/WinTransportFixture.h"
 #include "util/TextConversion.h"
@@ -40,11 +41,6 @@ json Entry(const char* AClass, const char* AName, json AValue) {
 
 bool IsPassword(std::u16string_view AName) { return SameText(AName, u"Password"); }
 
-// Text outside the Basic Multilingual Plane too.
-std::u16string Distinct(std::u16string_view AName) {
-  return u"value of " + std::u16string(AName) + u" \U0001F511";
-}
-
 const TAccountValues Account = {
     u"acc-1",
     u"app://mail",
@@ -53,62 +49,25 @@ const TAccountValues Account = {
     true,
     {{u"login-1", u"alice", u"alice's password"}, {u"login-2", u"bob", u"b\U0001F512b"}}};
 
-// Every property set away from its default: texts, ordinals that are valid for every
-// enumeration, flipped flags, a rectangle, the account, the enciphered password.
+// Every property set away from its default, the account and the enciphered password
+// included.
 void FillEveryProperty(TtsCustomMessage& AMessage) {
-  transport::TtsProperties& properties = AMessage.Properties();
-  for (int32_t i = 0; i < properties.Count(); ++i) {
-    transport::TtsProperty* property = properties.GetPropertyByIndex(i);
-    if (auto* text = dynamic_cast<transport::TtsStringProperty*>(property)) {
-      text->SetValue(Distinct(property->Name()));
-    } else if (auto* number = dynamic_cast<transport::TtsDWORDProperty*>(property)) {
-      number->SetValue(2);
-    } else if (auto* flag = dynamic_cast<transport::TtsBooleanProperty*>(property)) {
-      flag->SetValue(!flag->Value());
-    } else if (auto* rect = dynamic_cast<transport::TtsRectProperty*>(property)) {
-      rect->SetValue({-5, 20, 300, 40000});
-    }
-  }
-  if (auto* chooseLogin = dynamic_cast<TkwmChooseLogin*>(&AMessage))
-    chooseLogin->SetAccount(test::MakeAccount(Account).get());
-  if (auto* unlock = dynamic_cast<TkwmMetroUnlockMessage*>(&AMessage))
-    unlock->SetPassword(u"correct horse \U0001F40E");
+  transport::test::FillEveryProperty(AMessage.Properties());
+  if (auto* chooseLogin = dynamic_cast<TkwmChooseLogin*>(&AMessage)) chooseLogin->SetAccount(test::MakeAccount(Account).get());
+  if (auto* unlock = dynamic_cast<TkwmMetroUnlockMessage*>(&AMessage)) unlock->SetPassword(u"correct horse \U0001F40E");
 }
 
-// A stream property's bytes in hexadecimal.
-std::string Hex(const transport::TtsStreamProperty& AProperty) {
-  auto& stream = const_cast<transport::TtsMemoryStream&>(AProperty.Value());
-  test::Bytes bytes(static_cast<size_t>(stream.GetSize()));
-  const int64_t position = stream.Position();
-  stream.SetPosition(0);
-  stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  stream.SetPosition(position);
-  std::string hex;
-  char digits[3];
-  for (const uint8_t byte : bytes) {
-    std::snprintf(digits, sizeof(digits), "%02x", byte);
-    hex += digits;
-  }
-  return hex;
-}
-
-// A send command of kwcore that makes the same message: its properties, streams as their
-// bytes; the enciphered password, which is no text JSON holds, as the clear text kwcore
-// enciphers again.
+// A send command of kwcore that makes the same message. The enciphered password is no text
+// JSON holds: kwcore enciphers the clear text again.
 json SendCommand(TtsCustomMessage& AMessage) {
-  json entries = json::array();
-  for (json& entry : kwcore::PropertiesToJson(AMessage.Properties(), {})) {
-    const std::u16string name = Utf8ToUtf16(entry.at("name").get<std::string>()).value();
-    if (auto* stream =
-            dynamic_cast<const transport::TtsStreamProperty*>(AMessage.Properties().GetProperty(name))) {
-      entry["value"] = json{{"hex", Hex(*stream)}};
-    }
-    if (!(dynamic_cast<TkwmMetroUnlockMessage*>(&AMessage) && IsPassword(name))) entries.push_back(entry);
-  }
-  json command = {
-      {"command", "send"}, {"class", Utf16ToUtf8(AMessage.GetClassName())}, {"properties", entries}};
-  if (auto* unlock = dynamic_cast<TkwmMetroUnlockMessage*>(&AMessage))
+  json command = kw::test::SendCommandFor(AMessage);
+  if (auto* unlock = dynamic_cast<TkwmMetroUnlockMessage*>(&AMessage)) {
+    json& entries = command.at("properties");
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const json& AEntry) { return AEntry.at("name") == "Password"; }),
+                  entries.end());
     command["password"] = Utf16ToUtf8(unlock->Password());
+  }
   return command;
 }
 

@@ -12,6 +12,7 @@
 
 #include "support/TempFolder.h"
 #include "support/win32/TestProcess.h"
+#include "transport/TransportSystem.h"
 
 namespace kw::test {
 
@@ -66,5 +67,10 @@ class TReferenceMainProcess {
 
 // A message's entry in a logged property list, by name; null when absent.
 const nlohmann::json* FindProperty(const nlohmann::json& AProperties, std::string_view AName);
+
+// The send command that makes kwcore send a message of AMessage's class with all of its
+// properties as AMessage has them, streams by their bytes. Text that JSON cannot hold (an
+// unpaired surrogate) does not survive.
+nlohmann::json SendCommandFor(const transport::TtsCustomMessage& AMessage);
 
 }  // namespace kw::test
