@@ -62,6 +62,9 @@ class TkwmMetroUnlockMessage final : public TkwmCustomMessage {
   transport::TtsDispatchMethod DispatchMethod() const override {
     return transport::TtsDispatchMethod::tdmSend;
   }
+  // Enciphered with a password built into both programs, so anyone with either program can
+  // decipher it: a secret all the same.
+  bool CarriesSecrets() const override { return true; }
 
   // The clear text, deciphered on each read (the caller wipes it) and enciphered on each
   // write. Both raise security::EkwSecurity when no default cipher can be made.
@@ -151,6 +154,8 @@ class TkwmChooseLogin final : public TkwmMetroNotifyEventWithRect {
   TkwmChooseLogin();
   ~TkwmChooseLogin() override;
   std::u16string_view GetClassName() const override { return ClassName; }
+  // The account's logins with their passwords.
+  bool CarriesSecrets() const override { return true; }
 
   // The account the "Account" record holds, decoded on the first read and kept, owned by
   // the message (a caller that keeps it longer takes a Clone). A record that does not
@@ -174,6 +179,8 @@ class TkwmMetroInvokedEvent : public TkwmMetroNotifyEvent {
   static constexpr std::u16string_view ClassName = u"TkwmMetroInvokedEvent";
   TkwmMetroInvokedEvent();
   std::u16string_view GetClassName() const override { return ClassName; }
+  // Login and password in clear, here and in every subclass.
+  bool CarriesSecrets() const override { return true; }
 
   const std::u16string& Login() const { return FLogin->Value(); }
   void SetLogin(std::u16string_view AValue) { FLogin->SetValue(AValue); }

@@ -127,29 +127,35 @@ TEST(MetroMessageClasses, ANewMessageSendsOnlyWhatItsConstructorSet) {
   EXPECT_TRUE(TkwmMetroUnlockRequestMessage().ShowDialog());
 }
 
-TEST(MetroMessageClasses, OneWayUnlessARequestAndRequestsWaitThirteenSecondsWithoutBlocking) {
+// One-way unless a request; requests wait 13 s without blocking. The classes with
+// credentials in clear, an account's logins or the master password carry secrets: the
+// transport wipes their bytes, and the dispatcher to the main process sends them to no
+// window but the main process's.
+TEST(MetroMessageClasses, TransportSettingsOfEveryClass) {
   struct Case {
     const char* name;
     TMake make;
     TtsDispatchMethod method;
     bool nonBlocking;
     uint32_t timeout;
+    bool secrets;
   };
   const auto post = TtsDispatchMethod::tdmPost, send = TtsDispatchMethod::tdmSend;
   const Case cases[] = {
-      {"TkwmCustomMessage", Make<TCustomMessageProbe>(), post, true, 13000},
-      {"TkwmMetroUnlockRequestMessage", Make<TkwmMetroUnlockRequestMessage>(), post, true, 13000},
-      {"TkwmMetroUnlockMessage", Make<TkwmMetroUnlockMessage>(), send, true, 13000},
-      {"TkwmMetroFormLostFocusNotifyEvent", Make<TkwmMetroFormLostFocusNotifyEvent>(), post, true, 13000},
-      {"TkwmMetroNotifyEvent", Make<TNotifyEventProbe>(), post, true, 13000},
-      {"TkwmMetroNotifyEventWithRect", Make<TNotifyEventWithRectProbe>(), post, true, 13000},
-      {"TkwmTryToFillAccountInfo", Make<TkwmTryToFillAccountInfo>(), post, true, 13000},
-      {"TkwmChooseLogin", Make<TkwmChooseLogin>(), post, true, 13000},
-      {"TkwmMetroInvokedEvent", Make<TkwmMetroInvokedEvent>(), post, true, 13000},
-      {"TkwmAddMetroAccount", Make<TkwmAddMetroAccount>(), send, true, 13000},
-      {"TkwmFill", Make<TkwmFill>(), post, true, 13000},
+      {"TkwmCustomMessage", Make<TCustomMessageProbe>(), post, true, 13000, false},
+      {"TkwmMetroUnlockRequestMessage", Make<TkwmMetroUnlockRequestMessage>(), post, true, 13000, false},
+      {"TkwmMetroUnlockMessage", Make<TkwmMetroUnlockMessage>(), send, true, 13000, true},
+      {"TkwmMetroFormLostFocusNotifyEvent", Make<TkwmMetroFormLostFocusNotifyEvent>(), post, true, 13000,
+       false},
+      {"TkwmMetroNotifyEvent", Make<TNotifyEventProbe>(), post, true, 13000, false},
+      {"TkwmMetroNotifyEventWithRect", Make<TNotifyEventWithRectProbe>(), post, true, 13000, false},
+      {"TkwmTryToFillAccountInfo", Make<TkwmTryToFillAccountInfo>(), post, true, 13000, false},
+      {"TkwmChooseLogin", Make<TkwmChooseLogin>(), post, true, 13000, true},
+      {"TkwmMetroInvokedEvent", Make<TkwmMetroInvokedEvent>(), post, true, 13000, true},
+      {"TkwmAddMetroAccount", Make<TkwmAddMetroAccount>(), send, true, 13000, true},
+      {"TkwmFill", Make<TkwmFill>(), post, true, 13000, true},
       {"the catalog's TkwmCustomMessage, a class of its own", Make<TCatalogMessageProbe>(), send, false,
-       13000},
+       13000, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,6 +163,7 @@ TEST(MetroMessageClasses, OneWayUnlessARequestAndRequestsWaitThirteenSecondsWith
     EXPECT_EQ(message->DispatchMethod(), c.method);
     EXPECT_EQ(message->SendNonBlocking(), c.nonBlocking);
     EXPECT_EQ(message->SendTimeout(), c.timeout);
+    EXPECT_EQ(message->CarriesSecrets(), c.secrets);
   }
 }
 

@@ -4,9 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "CoreMessages.h"
+#include "MetroSide.h"
 #include "ProcessHandles.h"
 #include "PropertyJson.h"
-#include "ScenarioMessages.h"
 #include "transport/win32/MappedObject.h"
 #include "transport/win32/WinDispatcher.h"
 #include "transport/win32/WindowTransport.h"
@@ -41,7 +42,7 @@ void TCoreCommands::Execute(const json& ACommand) {
     FLog.Write("holding");
     ::Sleep(ACommand.at("ms").get<DWORD>());
   } else if (command == "agent") {
-    FAgentPID = ACommand.at("pid").get<uint32_t>();
+    FAgentPID = ACommand.value("pid", 0u);
   } else if (command == "quit") {
     FQuit = true;
     ::PostQuitMessage(0);
@@ -50,8 +51,14 @@ void TCoreCommands::Execute(const json& ACommand) {
   }
 }
 
+uint32_t TCoreCommands::AgentPID() const {
+  if (FAgentPID != 0 || !FCaptionButton) return FAgentPID;
+  return FCaptionButton->TileAgentPID();
+}
+
 // "to" names a process (the agent by default), "window" a window handle instead; "numbers"
-// gives the sections the next messages get; "repeat" sends that many.
+// gives the sections the next messages get; "repeat" sends that many. A Metro message
+// takes what PrepareMetroMessage reads besides its properties.
 void TCoreCommands::Send(const json& ACommand) {
   const std::u16string className = FromUtf8(ACommand.at("class").get<std::string>());
   std::vector<uint32_t> numbers;
@@ -64,28 +71,26 @@ void TCoreCommands::Send(const json& ACommand) {
     destination = WindowFromUInt32(ACommand.at("window").get<uint32_t>());
   } else {
     destination =
-        TtsGlobalProcessWindowDispatcher::CreateFromPID(ACommand.value("to", FAgentPID)).DestinationWnd();
+        TtsGlobalProcessWindowDispatcher::CreateFromPID(ACommand.value("to", AgentPID())).DestinationWnd();
   }
   TtsWinDispatcher dispatcher(destination);
   int succeeded = 0;
-  std::unique_ptr<TScenarioMessage> message;
+  std::unique_ptr<TtsCustomMessage> message;
   std::string error;
   for (int i = 0; i < repeat; ++i) {
-    message = CreateScenarioMessage(className);
+    message = CreateCoreMessage(className);
     ApplyJsonProperties(message->Properties(), ACommand.value("properties", json::array()));
+    PrepareMetroMessage(*message, ACommand, FScenario);
     try {
       if (dispatcher.Dispatch(message.get())) ++succeeded;
     } catch (const std::exception& e) {
       error = e.what();
     }
   }
-  const TScenarioMessageClass& messageClass = message->Class();
   json entry = {{"class", ToUtf8(className)},
                 {"ok", succeeded == repeat},
                 {"succeeded", succeeded},
-                {"properties", PropertiesToJson(message->Properties(), [&](std::u16string_view AName) {
-                   return messageClass.IsSecret(AName);
-                 })}};
+                {"properties", PropertiesToJson(message->Properties(), SecretsOf(*message))}};
   if (!error.empty()) entry["error"] = error;
   FLog.Write("sent", std::move(entry));
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "CoreMessages.h"
+#include "MetroSide.h"
 #include "PropertyJson.h"
 #include "transport/win32/TransportSections.h"
 #include "transport/win32/WindowTransport.h"
@@ -16,10 +18,6 @@ using namespace kw::transport;
 
 namespace {
 
-TScenarioMessage* AsScenarioMessage(TtsCustomMessage& AMessage) {
-  return dynamic_cast<TScenarioMessage*>(&AMessage);
-}
-
 const char* MethodName(TtsDispatchMethod AMethod) {
   return AMethod == TtsDispatchMethod::tdmPost ? "post" : "send";
 }
@@ -28,7 +26,9 @@ const char* MethodName(TtsDispatchMethod AMethod) {
 
 TCoreListener::TCoreListener(const TScenario& AScenario, TCoreLog& ALog, TRunCommand ARunCommand)
     : FScenario(AScenario), FLog(ALog), FRunCommand(std::move(ARunCommand)) {
-  Subscribe<THandledScenarioMessage>(TtsMsgReceivedEvent::Bind<&TCoreListener::ehHandled>(this));
+  const auto handler = TtsMsgReceivedEvent::Bind<&TCoreListener::ehHandled>(this);
+  Subscribe<THandledScenarioMessage>(handler);
+  for (const TtsCustomMessageClass messageClass : HandledProductClasses()) Subscribe(messageClass, handler);
   SetQueueEnabled(FScenario.QueueEnabled);
   FAnswering = std::thread([this] { AnswerLater(); });
 }
@@ -44,15 +44,20 @@ TCoreListener::~TCoreListener() {
   ClearMessagesQueue();
 }
 
-void TCoreListener::LogReceived(const TScenarioMessage& AMessage, bool AQueued) {
-  const TScenarioMessageClass& messageClass = AMessage.Class();
-  FLog.Write("received",
-             {{"class", ToUtf8(AMessage.GetClassName())},
-              {"method", MethodName(AMessage.DispatchMethod())},
-              {"queued", AQueued},
-              {"properties", PropertiesToJson(AMessage.Properties(), [&](std::u16string_view AName) {
-                 return messageClass.IsSecret(AName);
-               })}});
+const TAnswerRule* TCoreListener::Receive(TtsCustomMessage& AMessage, bool AQueued) {
+  const json properties = PropertiesToJson(AMessage.Properties(), SecretsOf(AMessage));
+  json line = {{"class", ToUtf8(AMessage.GetClassName())},
+               {"method", MethodName(AMessage.DispatchMethod())},
+               {"queued", AQueued},
+               {"properties", properties}};
+  DescribeMetroMessage(AMessage, FScenario, line);
+  FLog.Write("received", std::move(line));
+  return FScenario.FindAnswer(AMessage.GetClassName(), properties);
+}
+
+void TCoreListener::Answer(TtsCustomMessage& AMessage, const TAnswerRule* ARule) {
+  AnswerMetroMessage(AMessage, FScenario);
+  if (ARule) ApplyJsonProperties(AMessage.Properties(), ARule->Result);
 }
 
 void TCoreListener::BeforeAnswer(const TAnswerRule& ARule) {
@@ -64,28 +69,25 @@ void TCoreListener::BeforeAnswer(const TAnswerRule& ARule) {
 }
 
 void TCoreListener::ehHandled(TtsCustomMessage& AMessage) {
-  TScenarioMessage* message = AsScenarioMessage(AMessage);
-  if (!message) return;
-  LogReceived(*message, false);
-  const TAnswerRule* rule = FScenario.FindAnswer(*message);
-  if (!rule) return;
-  BeforeAnswer(*rule);
-  // The window's thread answers nothing else meanwhile: a peer that is slow or not pumping.
-  if (rule->DelayMs > 0) ::Sleep(rule->DelayMs);
-  ApplyJsonProperties(message->Properties(), rule->Result);
-  if (!rule->Malformed.empty()) FToSpoil[&AMessage] = rule->Malformed;
+  const TAnswerRule* rule = Receive(AMessage, false);
+  if (rule) {
+    BeforeAnswer(*rule);
+    // The window's thread answers nothing else meanwhile: a peer that is slow or not pumping.
+    if (rule->DelayMs > 0) ::Sleep(rule->DelayMs);
+  }
+  Answer(AMessage, rule);
+  if (rule && !rule->Malformed.empty()) FToSpoil[&AMessage] = rule->Malformed;
 }
 
 void TCoreListener::MessageQueued(TtsCustomMessageQueueItem& AQueueItem) {
   TtsGlobalProcessWindowListener::MessageQueued(AQueueItem);
-  TScenarioMessage* message = AsScenarioMessage(AQueueItem.Message());
-  if (!message) return;
-  LogReceived(*message, true);
-  const TAnswerRule* rule = FScenario.FindAnswer(*message);
+  TtsCustomMessage& message = AQueueItem.Message();
+  // What kwcore knows no class of never gets here: it is dropped as it arrives.
+  const TAnswerRule* rule = Receive(message, true);
   if (rule && rule->Never) return;
   {
     std::lock_guard<std::mutex> guard(FLaterLock);
-    FLater.push_back({::GetTickCount64() + (rule ? rule->DelayMs : 0), message, rule});
+    FLater.push_back({::GetTickCount64() + (rule ? rule->DelayMs : 0), &message, rule});
   }
   FLaterChanged.notify_all();
 }
@@ -115,7 +117,7 @@ void TCoreListener::AnswerLater() {
       // Gone when it expired in the queue meanwhile.
       if (IsMessageQueued(answer.Message)) {
         const std::string className = ToUtf8(answer.Message->GetClassName());
-        if (answer.Rule) ApplyJsonProperties(answer.Message->Properties(), answer.Rule->Result);
+        Answer(*answer.Message, answer.Rule);
         // Frees the message.
         ReturnQueuedMessageResult(answer.Message);
         FLog.Write("answered", {{"class", className}});

@@ -18,8 +18,8 @@
 #include "CoreScenario.h"
 #include "transport/win32/WinListener.h"
 
-// The reference main process's global process window listener: logs every message it
-// receives and answers it as the scenario says.
+// The reference main process's global process window listener: logs every message of a
+// class it knows and answers it as the scenario says.
 namespace kw::kwcore {
 
 class TCoreListener final : public transport::TtsGlobalProcessWindowListener {
@@ -36,7 +36,10 @@ class TCoreListener final : public transport::TtsGlobalProcessWindowListener {
 
  private:
   void ehHandled(transport::TtsCustomMessage& AMessage);
-  void LogReceived(const TScenarioMessage& AMessage, bool AQueued);
+  // Logs the message and finds its rule (null when none applies).
+  const TAnswerRule* Receive(transport::TtsCustomMessage& AMessage, bool AQueued);
+  // Sets the rule's results, after kwcore's own answer.
+  void Answer(transport::TtsCustomMessage& AMessage, const TAnswerRule* ARule);
   // Runs the rule's commands, and ends the process when the rule says so.
   void BeforeAnswer(const TAnswerRule& ARule);
   void Spoil(const transport::TtsWinMessageQueueItem& AQueueItem, const std::string& AHow);
@@ -44,7 +47,7 @@ class TCoreListener final : public transport::TtsGlobalProcessWindowListener {
 
   struct TLaterAnswer {
     uint64_t Due;
-    TScenarioMessage* Message;
+    transport::TtsCustomMessage* Message;
     const TAnswerRule* Rule;
   };
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "PropertyJson.h"
+#include "transport/win32/ExchangeRecordSections.h"
 #include "transport/win32/TransportSystemID.h"
 #include "util/Exceptions.h"
 #include "util/TextConversion.h"
@@ -54,16 +55,66 @@ bool Matches(const json& AWhen, const json& AProperties) {
   return true;
 }
 
+json TraceItems(const json& AItems) {
+  json items = json::array();
+  for (const json& item : AItems) {
+    items.push_back({{"class", "TcfgItem"},
+                     {"name", item.at("name")},
+                     {"value", json::array({{{"class", "TtsBooleanProperty"},
+                                             {"name", "Enabled"},
+                                             {"value", item.at("enabled").get<bool>()}}})}});
+  }
+  return {{"class", "TcfgItems"}, {"value", std::move(items)}};
+}
+
+// The answer to the trace configuration request: a rule after those of "answers", and for
+// a hung answer the class queued, so that the sender waits on for its result.
+void ParseTraceConfiguration(const json& AConfiguration, TScenario& AScenario) {
+  TAnswerRule rule;
+  rule.ClassName = u"TkwmTraceConfiguration";
+  json sources = TraceItems(AConfiguration.value("traceSources", json::array()));
+  sources["name"] = "TraceSources";
+  json listeners = TraceItems(AConfiguration.value("listeners", json::array()));
+  listeners["name"] = "Listeners";
+  rule.Result = {sources, listeners};
+  if (AConfiguration.contains("logsPath")) {
+    // An empty folder travels too.
+    rule.Result.push_back({{"class", "TtsStringProperty"},
+                           {"name", "LogsPath"},
+                           {"value", AConfiguration.at("logsPath")},
+                           {"modified", true}});
+  }
+  const std::string answer = AConfiguration.value("answer", "full");
+  if (answer == "none") {
+    rule.Result = json::array();
+  } else if (answer == "hung") {
+    rule.Never = true;
+    TScenarioMessageClass queued;
+    queued.Name = rule.ClassName;
+    queued.Queued = true;
+    AScenario.Messages.push_back(queued);
+  } else if (answer == "exit") {
+    rule.Exit = true;
+  } else if (answer != "full") {
+    rule.Malformed = answer;
+  }
+  AScenario.Answers.push_back(std::move(rule));
+}
+
 }  // namespace
 
-const TAnswerRule* TScenario::FindAnswer(const TScenarioMessage& AMessage) const {
-  const TScenarioMessageClass& messageClass = AMessage.Class();
-  const json properties = PropertiesToJson(
-      AMessage.Properties(), [&](std::u16string_view AName) { return messageClass.IsSecret(AName); });
+const TAnswerRule* TScenario::FindAnswer(std::u16string_view AClassName, const json& AProperties) const {
   for (const TAnswerRule& rule : Answers) {
-    if (SameText(rule.ClassName, AMessage.GetClassName()) && Matches(rule.When, properties)) return &rule;
+    if (SameText(rule.ClassName, AClassName) && Matches(rule.When, AProperties)) return &rule;
   }
   return nullptr;
+}
+
+const json& TScenario::FindAccount(std::string_view AID) const {
+  for (const json& account : Accounts) {
+    if (account.value("ID", "") == AID) return account;
+  }
+  throw Exception(u"No account \"" + FromUtf8(AID) + u"\" in the scenario");
 }
 
 TScenario ParseScenario(const json& AScenario) {
@@ -75,6 +126,15 @@ TScenario ParseScenario(const json& AScenario) {
   }
   for (const json& answer : AScenario.value("answers", json::array()))
     scenario.Answers.push_back(ParseAnswer(answer));
+  if (AScenario.contains("traceConfiguration"))
+    ParseTraceConfiguration(AScenario.at("traceConfiguration"), scenario);
+  scenario.CaptionButtonSection = FromUtf8(AScenario.value(
+      "captionButtonSection", ToUtf8(transport::TCaptionButtonInfoMappedObject::SectionName)));
+  if (AScenario.contains("masterPassword"))
+    scenario.MasterPassword = FromUtf8(AScenario.at("masterPassword").get<std::string>());
+  scenario.UnlockErrorString =
+      FromUtf8(AScenario.value("unlockErrorString", "The master password is not correct"));
+  scenario.Accounts = AScenario.value("accounts", json::array());
   return scenario;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -39,9 +41,21 @@ struct TScenario {
   bool QueueEnabled = true;
   std::vector<TScenarioMessageClass> Messages;
   std::vector<TAnswerRule> Answers;
+  // The section of the caption-button record, in which kwcore publishes its window and
+  // process identifier: the product's unless the scenario names another, as tests do so
+  // that test programs running side by side share none.
+  std::u16string CaptionButtonSection;
+  // What unlock requests are checked against; without one only rules answer them.
+  std::optional<std::u16string> MasterPassword;
+  // The error text of an unlock request whose password is not the master password.
+  std::u16string UnlockErrorString;
+  // Accounts a send command may name by ID, in the form README.md gives.
+  nlohmann::json Accounts = nlohmann::json::array();
 
-  // Null when no rule applies.
-  const TAnswerRule* FindAnswer(const TScenarioMessage& AMessage) const;
+  // Null when no rule applies. AProperties: the message's properties as the log writes them.
+  const TAnswerRule* FindAnswer(std::u16string_view AClassName, const nlohmann::json& AProperties) const;
+  // The account of that ID; raises an error when the scenario has none.
+  const nlohmann::json& FindAccount(std::string_view AID) const;
 };
 
 // Raises an error for a file that cannot be read or is no scenario.

@@ -13,12 +13,14 @@
 #include <string>
 #include <thread>
 
+#include "CaptionButton.h"
 #include "CoreCommands.h"
 #include "CoreListener.h"
 #include "CoreLog.h"
+#include "CoreMessages.h"
 #include "CoreScenario.h"
 #include "PropertyJson.h"
-#include "ScenarioMessages.h"
+#include "security/CpxProvider.h"
 #include "transport/win32/TransportSystemID.h"
 #include "transport/win32/WindowTransport.h"
 #include "util/CommandLine.h"
@@ -123,17 +125,24 @@ int main() {
     try {
       const TScenario scenario = LoadScenario(arguments.Scenario);
       transport::SetTransportSystemID(scenario.TransportSystemID);
-      RegisterScenarioMessageClasses(scenario.Messages);
-      TCoreCommands commands(log, arguments.AgentPID);
+      // The default cipher deciphers the unlock password.
+      security::RegisterCpxSecurityProvider();
+      RegisterCoreMessageClasses(scenario.Messages);
+      TCoreCommands commands(log, scenario, arguments.AgentPID);
       auto& listener = transport::GlobalProcessWindowListener(
           [&]() -> std::unique_ptr<transport::TtsGlobalProcessWindowListener> {
             return std::make_unique<TCoreListener>(
                 scenario, log, [&](const nlohmann::json& ACommand) { commands.RunInAnswer(ACommand); });
           });
-      // Never freed: its thread may still be reading when the program ends.
-      auto* input = new TInputLines;
-      log.Write("ready", {{"pid", ::GetCurrentProcessId()}, {"window", HandleToUInt32(listener.Window())}});
-      Run(*input, commands, log);
+      {
+        const TCoreCaptionButton captionButton(scenario.CaptionButtonSection, listener.Window());
+        commands.SetCaptionButton(&captionButton);
+        // Never freed: its thread may still be reading when the program ends.
+        auto* input = new TInputLines;
+        log.Write("ready", {{"pid", ::GetCurrentProcessId()}, {"window", HandleToUInt32(listener.Window())}});
+        Run(*input, commands, log);
+        commands.SetCaptionButton(nullptr);
+      }
       transport::FreeGlobalProcessWindowListener();
       log.Write("stopped");
       return 0;

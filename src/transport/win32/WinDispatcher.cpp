@@ -68,8 +68,13 @@ HWND PublishedWindowOf(uint32_t APID) {
 
 std::unique_ptr<TtsCustomDispatchMessageContext> TtsWinDispatcher::CreateDispatchContext(
     TtsCustomMessage& AMessage) {
+  return CreateDispatchContextTo(AMessage, FDestinationWnd, IsSameProcessDestination());
+}
+
+std::unique_ptr<TtsCustomDispatchMessageContext> TtsWinDispatcher::CreateDispatchContextTo(
+    TtsCustomMessage& AMessage, HWND ADestinationWnd, bool ASameProcess) {
   const uint32_t payloadSize = MessagePayloadSize(AMessage, TPayloadKind::WithClassName);
-  auto context = std::make_unique<TtsWinDispatchMessageContext>();
+  auto context = std::make_unique<TtsWinDispatchMessageContext>(ADestinationWnd, ASameProcess);
   try {
     context->SetDispatcherMapping(std::make_unique<TtsDispatcherMappedObject>(payloadSize));
   } catch (const EOSError&) {
@@ -85,7 +90,7 @@ std::unique_ptr<TtsCustomDispatchMessageContext> TtsWinDispatcher::CreateDispatc
   header.SetSignature(TtsWinDispatcherMessageHeader::SignatureValue);
   header.SetVersion(TtsWinDispatcherMessageHeader::VersionValue);
   header.SetTransportSystemID(TransportSystemID());
-  header.SetIsSameProcessDispatch(IsSameProcessDestination());
+  header.SetIsSameProcessDispatch(ASameProcess);
   header.SetWaitForResultPreparedEvent(AMessage.DispatchMethod() == TtsDispatchMethod::tdmSend &&
                                        AMessage.SendNonBlocking());
   header.SetResultMappingNameID(ThMappedObject::GenerateMappingNameID());
@@ -104,7 +109,8 @@ bool TtsWinDispatcher::IsSameProcessDestination() {
 
 bool TtsWinDispatcher::SendData(TtsCustomMessage& AMessage, TtsCustomDispatchMessageContext& AContext) {
   TtsWinDispatchMessageContext* context = WinContext(AContext);
-  if (!context || !::IsWindow(FDestinationWnd)) return false;
+  if (!context || !::IsWindow(context->DestinationWnd())) return false;
+  const HWND destination = context->DestinationWnd();
   const TtsDispatcherMappedObject& section = *context->DispatcherMapping();
   const TtsWinDispatcherMessageHeader header = section.MessageHeaderPtr();
   const ULONGLONG start = ::GetTickCount64();
@@ -113,7 +119,7 @@ bool TtsWinDispatcher::SendData(TtsCustomMessage& AMessage, TtsCustomDispatchMes
   // In this process a queued message is never waited for: the window procedure has
   // returned, and the sender with it.
   if (header.IsSameProcessDispatch()) {
-    return SendWithin(FDestinationWnd, section, timeout) && header.SendMessageDispatched();
+    return SendWithin(destination, section, timeout) && header.SendMessageDispatched();
   }
 
   // Made before anything is sent: without it no result could ever be awaited.
@@ -129,10 +135,10 @@ bool TtsWinDispatcher::SendData(TtsCustomMessage& AMessage, TtsCustomDispatchMes
   }
   bool ok = false;
   if (AMessage.SendNonBlocking()) {
-    ok = ::SendNotifyMessageW(FDestinationWnd, WindowMessages().Dispatch, section.MappingNameID(),
+    ok = ::SendNotifyMessageW(destination, WindowMessages().Dispatch, section.MappingNameID(),
                               section.MemorySize()) != 0;
   } else {
-    ok = SendWithin(FDestinationWnd, section, timeout) && header.SendMessageDispatched();
+    ok = SendWithin(destination, section, timeout) && header.SendMessageDispatched();
   }
   if (ok && header.WaitForResultPreparedEvent()) {
     ok = WaitForEvent(resultPrepared.Get(), Remaining(start, timeout), AMessage.SendNonBlocking());
@@ -146,8 +152,8 @@ bool TtsWinDispatcher::ProcessSendResult(TtsCustomMessage& AMessage,
   if (!context) return false;
   const TtsWinDispatcherMessageHeader header = context->DispatcherMapping()->MessageHeaderPtr();
   // Whose the receiver is, this side knows; the header's flag the receiver could change.
-  const auto release = ScopeExit(
-      [header, sameProcess = IsSameProcessDestination()] { ReleaseResultClone(header, sameProcess); });
+  const auto release =
+      ScopeExit([header, sameProcess = context->SameProcess()] { ReleaseResultClone(header, sameProcess); });
 
   const uint32_t size = header.ResultMappingSize();
   // The receiver changed nothing.
@@ -176,7 +182,7 @@ bool TtsWinDispatcher::ProcessSendResult(TtsCustomMessage& AMessage,
 bool TtsWinDispatcher::PostData(TtsCustomDispatchMessageContext& AContext) {
   TtsWinDispatchMessageContext* context = WinContext(AContext);
   // Posting to 0 would put the message in this thread's own queue, where no window takes it.
-  if (!context || !::IsWindow(FDestinationWnd)) return false;
+  if (!context || !::IsWindow(context->DestinationWnd())) return false;
   const TtsDispatcherMappedObject& section = *context->DispatcherMapping();
   // The clone keeps the section alive once the context is freed; without one the receiver
   // would find nothing.
@@ -188,7 +194,7 @@ bool TtsWinDispatcher::PostData(TtsCustomDispatchMessageContext& AContext) {
   header.SetPostMappingHandle(cloneValue);
   header.SetPostMappingDestroyWnd(clones.DestroyWnd());
   clones.Add(std::move(clone));
-  if (::PostMessageW(FDestinationWnd, WindowMessages().Dispatch, section.MappingNameID(),
+  if (::PostMessageW(context->DestinationWnd(), WindowMessages().Dispatch, section.MappingNameID(),
                      section.MemorySize())) {
     return true;
   }

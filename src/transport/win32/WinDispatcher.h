@@ -10,17 +10,29 @@
 
 namespace kw::transport {
 
-// What one dispatch keeps between its steps: the section the message was written into.
+// What one dispatch keeps between its steps: the section the message was written into and
+// the window it goes to. The window is fixed when the context is made, so that a dispatcher
+// whose destination changes (one that looks it up for every dispatch) serves several
+// threads at once: each dispatch sends to the window its own context names.
 class TtsWinDispatchMessageContext final : public TtsCustomDispatchMessageContext {
  public:
+  TtsWinDispatchMessageContext(HWND ADestinationWnd, bool ASameProcess)
+      : FDestinationWnd(ADestinationWnd), FSameProcess(ASameProcess) {}
+
   TtsDispatcherMappedObject* DispatcherMapping() const { return FDispatcherMapping.get(); }
   // Frees the section held before.
   void SetDispatcherMapping(std::unique_ptr<TtsDispatcherMappedObject> AMapping) {
     FDispatcherMapping = std::move(AMapping);
   }
+  HWND DestinationWnd() const { return FDestinationWnd; }
+  // Whether the destination belongs to this process, as this side found it; the header's
+  // flag is the receiver's to change.
+  bool SameProcess() const { return FSameProcess; }
 
  private:
   std::unique_ptr<TtsDispatcherMappedObject> FDispatcherMapping;
+  HWND FDestinationWnd;
+  bool FSameProcess;
 };
 
 // Delivers messages to one transport window, of this process or another, through a new
@@ -42,6 +54,12 @@ class TtsWinDispatcher : public TtsCustomDispatcher {
   bool SendData(TtsCustomMessage& AMessage, TtsCustomDispatchMessageContext& AContext) override;
   bool ProcessSendResult(TtsCustomMessage& AMessage, TtsCustomDispatchMessageContext& AContext) override;
   bool PostData(TtsCustomDispatchMessageContext& AContext) override;
+
+  // The context of a dispatch of AMessage to ADestinationWnd, with the message written into
+  // a new section; null when the system gives no section.
+  static std::unique_ptr<TtsCustomDispatchMessageContext> CreateDispatchContextTo(TtsCustomMessage& AMessage,
+                                                                                  HWND ADestinationWnd,
+                                                                                  bool ASameProcess);
 
  private:
   // Whether the destination belongs to this process, asked of the system once per
