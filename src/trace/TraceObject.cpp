@@ -7,15 +7,18 @@
 
 namespace kw::trace {
 
+// A trace object is a typed property list: its parts are the typed property kinds.
+using namespace properties;
+
 TTraceObject::TTraceObject()
-    : properties::TkwProperties(u"TraceObject"),
-      FTimeStamp(AddNew<properties::TkwDateTimeProperty>(u"TimeStamp")),
-      FSourceName(AddNew<properties::TkwStringProperty>(u"SourceName")),
-      FEventType(AddNew<properties::TkwIntegerProperty>(u"EventType")),
-      FEventID(AddNew<properties::TkwIntegerProperty>(u"EventID")),
-      FActivityID(AddNew<properties::TkwStringProperty>(u"ActivityID")),
-      FMessage(AddNew<properties::TkwStringProperty>(u"Message")),
-      FArgs(AddNew<properties::TkwProperties>(u"Args")) {}
+    : TkwProperties(u"TraceObject"),
+      FTimeStamp(AddNew<TkwDateTimeProperty>(u"TimeStamp")),
+      FSourceName(AddNew<TkwStringProperty>(u"SourceName")),
+      FEventType(AddNew<TkwIntegerProperty>(u"EventType")),
+      FEventID(AddNew<TkwIntegerProperty>(u"EventID")),
+      FActivityID(AddNew<TkwStringProperty>(u"ActivityID")),
+      FMessage(AddNew<TkwStringProperty>(u"Message")),
+      FArgs(AddNew<TkwProperties>(u"Args")) {}
 
 std::u16string TTraceObject::ActivityID() const {
   if (!FActivityID.Value().empty()) return FActivityID.Value();
@@ -29,38 +32,38 @@ void TTraceObject::SetArguments(std::initializer_list<TTraceArg> AArgs, std::u16
     const std::u16string name = IntToStr(index++);
     switch (arg.Kind()) {
       case TKind::Integer:
-        FArgs.AddNew<properties::TkwIntegerProperty>(name).SetValue(static_cast<int32_t>(arg.Integer()));
+        FArgs.AddNew<TkwIntegerProperty>(name).SetValue(static_cast<int32_t>(arg.Integer()));
         break;
-      case TKind::Boolean: FArgs.AddNew<properties::TkwBooleanProperty>(name).SetValue(arg.Integer() != 0); break;
-      case TKind::Char: FArgs.AddNew<properties::TkwAnsiCharProperty>(name).SetValue(static_cast<char>(arg.Integer())); break;
-      case TKind::Extended: FArgs.AddNew<properties::TkwExtendedProperty>(name).SetValue(arg.Extended()); break;
+      case TKind::Boolean: FArgs.AddNew<TkwBooleanProperty>(name).SetValue(arg.Integer() != 0); break;
+      case TKind::Char: FArgs.AddNew<TkwAnsiCharProperty>(name).SetValue(static_cast<char>(arg.Integer())); break;
+      case TKind::Extended: FArgs.AddNew<TkwExtendedProperty>(name).SetValue(arg.Extended()); break;
       case TKind::ShortString:
-      case TKind::AnsiString: FArgs.AddNew<properties::TkwAnsiStringProperty>(name).SetValue(arg.AnsiText()); break;
+      case TKind::AnsiString: FArgs.AddNew<TkwAnsiStringProperty>(name).SetValue(arg.AnsiText()); break;
       case TKind::PChar: {
         const std::string_view text = arg.AnsiText();
-        FArgs.AddNew<properties::TkwAnsiCharProperty>(name).SetValue(text.empty() ? '\0' : text[0]);
+        FArgs.AddNew<TkwAnsiCharProperty>(name).SetValue(text.empty() ? '\0' : text[0]);
         break;
       }
       case TKind::Object:
         if (TStream* stream = arg.Stream()) {
           // The caller's stream is where it was afterwards.
           const int64_t position = stream->Position();
-          FArgs.AddNew<properties::TkwStreamProperty>(name).Value().LoadFromStream(*stream);
+          FArgs.AddNew<TkwStreamProperty>(name).Value().LoadFromStream(*stream);
           stream->SetPosition(position);
         }
         break;
       case TKind::WideChar:
-        FArgs.AddNew<properties::TkwCharProperty>(name).SetValue(static_cast<char16_t>(arg.Integer()));
+        FArgs.AddNew<TkwCharProperty>(name).SetValue(static_cast<char16_t>(arg.Integer()));
         break;
       case TKind::PWideChar: {
         const std::u16string_view text = arg.Text();
-        FArgs.AddNew<properties::TkwCharProperty>(name).SetValue(text.empty() ? u'\0' : text[0]);
+        FArgs.AddNew<TkwCharProperty>(name).SetValue(text.empty() ? u'\0' : text[0]);
         break;
       }
-      case TKind::Currency: FArgs.AddNew<properties::TkwCurrencyProperty>(name).SetValue(properties::TCurrency{arg.Integer()}); break;
+      case TKind::Currency: FArgs.AddNew<TkwCurrencyProperty>(name).SetValue(TCurrency{arg.Integer()}); break;
       case TKind::WideString:
-      case TKind::String: FArgs.AddNew<properties::TkwStringProperty>(name).SetValue(MaskProfile(arg.Text(), AProfile)); break;
-      case TKind::Int64: FArgs.AddNew<properties::TkwInt64Property>(name).SetValue(arg.Integer()); break;
+      case TKind::String: FArgs.AddNew<TkwStringProperty>(name).SetValue(MaskProfile(arg.Text(), AProfile)); break;
+      case TKind::Int64: FArgs.AddNew<TkwInt64Property>(name).SetValue(arg.Integer()); break;
       case TKind::Pointer:
       case TKind::Class:
       case TKind::Variant:

@@ -78,8 +78,11 @@ void ParseTraceConfiguration(const json& AConfiguration, TScenario& AScenario) {
   listeners["name"] = "Listeners";
   rule.Result = {sources, listeners};
   if (AConfiguration.contains("logsPath")) {
-    rule.Result.push_back(
-        {{"class", "TtsStringProperty"}, {"name", "LogsPath"}, {"value", AConfiguration.at("logsPath")}});
+    // An empty folder travels too.
+    rule.Result.push_back({{"class", "TtsStringProperty"},
+                           {"name", "LogsPath"},
+                           {"value", AConfiguration.at("logsPath")},
+                           {"modified", true}});
   }
   const std::string answer = AConfiguration.value("answer", "full");
   if (answer == "none") {

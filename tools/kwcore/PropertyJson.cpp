@@ -145,6 +145,7 @@ void ApplyJsonProperties(TtsProperties& AGroup, const json& AEntries) {
       throw Exception(u"Property \"" + name + u"\" is a " + std::u16string(member->GetClassName()));
     }
     SetValue(*member, entry.at("value"));
+    if (entry.value("modified", false)) member->SetModified(true);
   }
 }
 

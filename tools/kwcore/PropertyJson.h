@@ -32,7 +32,8 @@ using TIsSecret = std::function<bool(std::u16string_view APropertyName)>;
 nlohmann::json PropertiesToJson(const transport::TtsProperties& AGroup, const TIsSecret& AIsSecret);
 
 // Sets the entries' values in AGroup, adding the members it lacks; raises an error for an
-// entry whose class differs from the member's, or names no property class.
+// entry whose class differs from the member's, or names no property class. An entry with
+// "modified": true travels even when its value is the member's default.
 void ApplyJsonProperties(transport::TtsProperties& AGroup, const nlohmann::json& AEntries);
 
 // UTF-8 of a UTF-16 text and back, as JSON holds text.

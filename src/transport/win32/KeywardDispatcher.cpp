@@ -18,7 +18,7 @@ constexpr int32_t SendTraceEventID = 10010;
 
 uint32_t WindowProcess(HWND AWindow) {
   DWORD process = 0;
-  if (AWindow) ::GetWindowThreadProcessId(AWindow, &process);
+  ::GetWindowThreadProcessId(AWindow, &process);
   return process;
 }
 
@@ -49,6 +49,8 @@ bool TKeywardDispatcher::IsMainProcessWindow(HWND AWindow, uint32_t AProcessID) 
 std::unique_ptr<TtsCustomDispatchMessageContext> TKeywardDispatcher::CreateDispatchContext(
     TtsCustomMessage& AMessage) {
   const HWND window = ReadMainProcessDestination().Window;
+  // No main process, or one that has gone: nothing is written for a dispatch that cannot go.
+  if (!::IsWindow(window)) return nullptr;
   const uint32_t process = WindowProcess(window);
   if (AMessage.CarriesSecrets() && !IsMainProcessWindow(window, process)) {
     KW_TRACE(trace::etInfo, SendTraceEventID,

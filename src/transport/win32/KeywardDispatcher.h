@@ -27,8 +27,8 @@ class TKeywardDispatcher final : public TtsWinDispatcher {
   TKeywardDispatcher() = default;
 
  protected:
-  // Null, so that the dispatch fails without writing anything, for a message with secrets
-  // whose window is not the main process's.
+  // Null, so that the dispatch fails without writing anything, when the record names no
+  // window, and for a message with secrets whose window is not the main process's.
   std::unique_ptr<TtsCustomDispatchMessageContext> CreateDispatchContext(TtsCustomMessage& AMessage) override;
 
  private:

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "PropertyJson.h"
+
 #include "util/TextConversion.h"
 #include "util/TextFormat.h"
 #include "util/win32/HandleValue.h"
@@ -13,7 +15,7 @@ namespace kw::test {
 
 using nlohmann::json;
 
-TReferenceMainProcess::TReferenceMainProcess(const json& AScenario)
+TReferenceMainProcess::TReferenceMainProcess(const json& AScenario, std::u16string_view AProgram)
     : FLogPath(FFolder.PathOf(u"kwcore.log")) {
   const std::u16string scenarioPath = FFolder.PathOf(u"scenario.json");
   {
@@ -24,7 +26,7 @@ TReferenceMainProcess::TReferenceMainProcess(const json& AScenario)
     ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
   FProcess = std::make_unique<TTestProcess>(
-      TestProgramPath(u"kwcore.exe"),
+      TestProgramPath(AProgram),
       Format(u"\"/scenario:%s\" \"/log:%s\" /agentpid:%u",
              {scenarioPath, FLogPath, static_cast<uint32_t>(::GetCurrentProcessId())}),
       TTestProcess::TInput::Pipe);
@@ -118,6 +120,46 @@ json TReferenceMainProcess::Stats() {
     if (line.value("event", "") == "stats") return line;
   }
   return json();
+}
+
+namespace {
+
+std::string Hex(const transport::TtsMemoryStream& AStream) {
+  auto& stream = const_cast<transport::TtsMemoryStream&>(AStream);
+  std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
+  const int64_t position = stream.Position();
+  stream.SetPosition(0);
+  stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  stream.SetPosition(position);
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char byte : bytes) {
+    hex += Digits[static_cast<uint8_t>(byte) >> 4];
+    hex += Digits[static_cast<uint8_t>(byte) & 0x0F];
+  }
+  return hex;
+}
+
+// The entries of AGroup as kwcore reads them, streams by their bytes.
+json CommandEntries(const transport::TtsProperties& AGroup) {
+  json entries = kwcore::PropertiesToJson(AGroup, {});
+  for (int32_t i = 0; i < AGroup.Count(); ++i) {
+    const transport::TtsProperty& property = *AGroup.GetPropertyByIndex(i);
+    if (auto* stream = dynamic_cast<const transport::TtsStreamProperty*>(&property)) {
+      entries[i]["value"] = json{{"hex", Hex(stream->Value())}};
+    } else if (auto* group = dynamic_cast<const transport::TtsProperties*>(&property)) {
+      entries[i]["value"] = CommandEntries(*group);
+    }
+  }
+  return entries;
+}
+
+}  // namespace
+
+json SendCommandFor(const transport::TtsCustomMessage& AMessage) {
+  return {{"command", "send"},
+          {"class", kwcore::ToUtf8(AMessage.GetClassName())},
+          {"properties", CommandEntries(AMessage.Properties())}};
 }
 
 const json* FindProperty(const json& AProperties, std::string_view AName) {

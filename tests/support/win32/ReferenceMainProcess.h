@@ -12,6 +12,7 @@
 
 #include "support/TempFolder.h"
 #include "support/win32/TestProcess.h"
+#include "transport/TransportSystem.h"
 
 namespace kw::test {
 
@@ -22,8 +23,10 @@ namespace kw::test {
 class TReferenceMainProcess {
  public:
   // Starts it from the folder of the running test program and waits until it has
-  // published its transport window; the test fails when it does not.
-  explicit TReferenceMainProcess(const nlohmann::json& AScenario);
+  // published its transport window; the test fails when it does not. AProgram: the file
+  // name of the copy to run, for a copy under another name.
+  explicit TReferenceMainProcess(const nlohmann::json& AScenario,
+                                 std::u16string_view AProgram = u"kwcore.exe");
   // Asks it to stop, and ends it when it does not.
   ~TReferenceMainProcess();
   TReferenceMainProcess(const TReferenceMainProcess&) = delete;
@@ -64,5 +67,10 @@ class TReferenceMainProcess {
 
 // A message's entry in a logged property list, by name; null when absent.
 const nlohmann::json* FindProperty(const nlohmann::json& AProperties, std::string_view AName);
+
+// The send command that makes kwcore send a message of AMessage's class with all of its
+// properties as AMessage has them, streams by their bytes. Text that JSON cannot hold (an
+// unpaired surrogate) does not survive.
+nlohmann::json SendCommandFor(const transport::TtsCustomMessage& AMessage);
 
 }  // namespace kw::test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/win32/MessagePump.h"
+#include "support/win32/TestExchangeRecords.h"
 #include "support/win32/UniqueNames.h"
 #include "transport/CatalogClasses.h"
 #include "transport/MemoryTransport.h"
@@ -137,13 +138,7 @@ TEST(CatalogDesktop, ASubmitHidesTheKeyboardOfTheBrowsersApplicationWindow) {
   EXPECT_NE(dynamic_cast<TWinCatalogDesktop*>(&CatalogDesktop().Instance()), nullptr);
   EXPECT_NE(MessageClasses()->GetClassByName(u"TkwmWebBrowserBeforeSubmit"), nullptr);
 
-  class TRecords final : public TExchangeRecords {
-   public:
-    TRecords(std::u16string_view ACaptionName, std::u16string_view AAutofillName)
-        : TExchangeRecords(ACaptionName, AAutofillName) {}
-  };
-  const TRecords records(kw::test::UniqueObjectName(u"kwCaptionButtonInfo"),
-                         kw::test::UniqueObjectName(u"kwAutofillInfo"));
+  const kw::test::TTestExchangeRecords records;
   ASSERT_NE(records.Autofill(), nullptr);
   TTestWindow application;
   TTestWindow browser(application.Get());

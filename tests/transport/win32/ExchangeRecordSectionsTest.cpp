@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestRecordMappedObject.h"
+#include "support/win32/TestExchangeRecords.h"
 #include "support/win32/UniqueNames.h"
 #include "transport/win32/ProcessExchangeRecords.h"
 #include "util/Exceptions.h"
@@ -67,12 +68,7 @@ TEST(ExchangeRecordSections, ASectionCreatedSmallerIsUsedOnlyAsFarAsItsView) {
   EXPECT_EQ(info.GeckoInfo().ActiveTabUrl().size(), autofill.MemorySize() - 28);
 }
 
-// The process's records over sections of the test's own.
-class TTestExchangeRecords final : public TExchangeRecords {
- public:
-  TTestExchangeRecords(std::u16string_view ACaptionButtonName, std::u16string_view AAutofillName)
-      : TExchangeRecords(ACaptionButtonName, AAutofillName) {}
-};
+using kw::test::TTestExchangeRecords;
 
 class ProcessExchangeRecords : public testing::Test {
  protected:
