@@ -1,5 +1,7 @@
 #include "CoreLog.h"
 
+#include <windows.h>
+
 #include "util/Exceptions.h"
 
 namespace kw::kwcore {
@@ -13,11 +15,19 @@ TCoreLog::~TCoreLog() { std::fclose(FFile); }
 
 void TCoreLog::Write(const char* AEvent, nlohmann::json AEntry) {
   AEntry["event"] = AEvent;
+  AEntry["time"] = Now();
   // Text that is not UTF-8 (an unpaired surrogate) is written with replacement characters.
   const std::string text = AEntry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::lock_guard<std::mutex> guard(FLock);
   std::fwrite(text.data(), 1, text.size(), FFile);
   std::fflush(FFile);
+}
+
+double TCoreLog::Now() {
+  LARGE_INTEGER counter, frequency;
+  ::QueryPerformanceCounter(&counter);
+  ::QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
 }  // namespace kw::kwcore

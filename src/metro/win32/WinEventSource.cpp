@@ -14,9 +14,15 @@ namespace {
 constexpr DWORD HookedEvents[] = {EVENT_OBJECT_FOCUS, EVENT_OBJECT_INVOKED, EVENT_OBJECT_VALUECHANGE,
                                   EVENT_OBJECT_DESTROY};
 // How often the windows of closed-event registrations are looked at, for applications
-// whose windows go without saying so.
+// whose windows go without saying so; only while there is a window to look at, so that an
+// idle agent is not woken.
 constexpr UINT ClosedCheckMs = 250;
 constexpr UINT FlushMessage = WM_APP + 1;
+constexpr UINT WatchClosedMessage = WM_APP + 2;
+
+bool IsClosedRegistration(const TWinEventRegistration& ARegistration) {
+  return !ARegistration.Focus && ARegistration.Event == TEventId::WindowWindowClosed;
+}
 
 thread_local TWinEventSource* HookOwner = nullptr;
 
@@ -99,7 +105,7 @@ void TWinEventSource::RunHooks(uint32_t AProcessId) {
       hooks.push_back(hook);
     }
   }
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, ClosedCheckMs, nullptr);
+  UINT_PTR timer = 0;
   {
     std::lock_guard lock(FLock);
     FHooksReady = true;
@@ -110,8 +116,15 @@ void TWinEventSource::RunHooks(uint32_t AProcessId) {
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (message.hwnd) {
       ::DispatchMessageW(&message);
+    } else if (message.message == WatchClosedMessage) {
+      if (!timer) timer = ::SetTimer(nullptr, 0, ClosedCheckMs, nullptr);
     } else if (message.message == WM_TIMER) {
-      Push({TJob::CheckClosed, {}, 0});
+      if (WatchesWindows()) {
+        Push({TJob::CheckClosed, {}, 0});
+      } else if (timer) {
+        ::KillTimer(nullptr, timer);
+        timer = 0;
+      }
     } else if (message.message == FlushMessage) {
       Push({TJob::Flush, {}, static_cast<uint64_t>(message.wParam)});
     }
@@ -199,7 +212,7 @@ void TWinEventSource::DeliverClosed(const std::function<bool(const TWinEventRegi
     std::lock_guard lock(FLock);
     for (TEntry& entry : FEntries) {
       const TWinEventRegistration& registration = *entry.Registration;
-      if (entry.Closed || registration.Focus || registration.Event != TEventId::WindowWindowClosed) continue;
+      if (entry.Closed || !IsClosedRegistration(registration)) continue;
       if (!AGone(registration)) continue;
       // A window closes once: the destruction event and the look that finds it gone are one.
       entry.Closed = true;
@@ -212,11 +225,24 @@ void TWinEventSource::DeliverClosed(const std::function<bool(const TWinEventRegi
 }
 
 std::optional<TEventSubscription> TWinEventSource::Add(TWinEventRegistration ARegistration) {
-  std::lock_guard lock(FLock);
-  if (!FHooked) return std::nullopt;
-  const uint64_t id = FNextId++;
-  FEntries.push_back({id, std::make_shared<TWinEventRegistration>(std::move(ARegistration))});
+  const bool watch = IsClosedRegistration(ARegistration);
+  uint64_t id = 0;
+  DWORD hookThread = 0;
+  {
+    std::lock_guard lock(FLock);
+    if (!FHooked) return std::nullopt;
+    id = FNextId++;
+    hookThread = FHookThreadId;
+    FEntries.push_back({id, std::make_shared<TWinEventRegistration>(std::move(ARegistration))});
+  }
+  if (watch) ::PostThreadMessageW(hookThread, WatchClosedMessage, 0, 0);
   return TEventSubscription{id};
+}
+
+bool TWinEventSource::WatchesWindows() {
+  std::lock_guard lock(FLock);
+  return std::any_of(FEntries.begin(), FEntries.end(),
+                     [](const TEntry& AEntry) { return !AEntry.Closed && IsClosedRegistration(*AEntry.Registration); });
 }
 
 bool TWinEventSource::Remove(const TEventSubscription& ASubscription) {

@@ -81,6 +81,8 @@ class TWinEventSource {
   void Push(const TQueued& AQueued);
   void Deliver(const TRaw& ARaw);
   void DeliverClosed(const std::function<bool(const TWinEventRegistration&)>& AGone);
+  // Whether a window of a closed-event registration is still to be looked at.
+  bool WatchesWindows();
   std::vector<std::shared_ptr<TWinEventRegistration>> Matching(
       const std::function<bool(const TWinEventRegistration&)>& AMatch);
 

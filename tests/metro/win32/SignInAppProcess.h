@@ -23,6 +23,7 @@ class TSignInAppProcess {
   explicit TSignInAppProcess(std::u16string_view AVariant = u"plain");
 
   uint32_t ProcessId() const { return FProcess.Pid(); }
+  kw::test::TTestProcess& Process() { return FProcess; }
   // The full path of the application's executable, as the system names it.
   static std::u16string ImagePath();
   HWND Window() const { return FWindow; }
