@@ -26,7 +26,7 @@ using kwcore::TCoreLog;
 using nlohmann::json;
 
 constexpr int Starts = 5;
-constexpr int Detections = 10;
+constexpr int Detections = 20;
 constexpr DWORD IdleMs = 10000;
 
 struct TFigures {
