@@ -87,6 +87,9 @@ class TCatalogMessage : public TkwmCustomMessage, public TCatalogMembers {
   TtsDispatchMethod DispatchMethod() const override { return Row().Transport.DispatchMethod; }
   bool SendNonBlocking() const override { return Row().Transport.SendNonBlocking; }
   uint32_t SendTimeout() const override { return Row().Transport.SendTimeout; }
+  bool CarriesSecrets() const override {
+    return CatalogCarriesCredentials(static_cast<size_t>(&Row() - CatalogTable.data()));
+  }
 
  protected:
   explicit TCatalogMessage(const TCatalogRow& ARow) : TCatalogMembers(FProperties, ARow) {}

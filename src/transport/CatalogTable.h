@@ -325,6 +325,22 @@ constexpr bool SameCatalogName(std::u16string_view A, std::u16string_view B) {
                     [&](char16_t AChar, char16_t BChar) { return lower(AChar) == lower(BChar); });
 }
 
+// Whether a message of that row carries a password in clear, in a member of its own, of a
+// parent or of a nested group: such a message goes only to the main process, and the
+// sections it travelled in are wiped.
+constexpr bool CatalogCarriesCredentials(size_t AIndex) {
+  for (size_t owner = AIndex; owner != CatalogNotFound; owner = CatalogIndexOf(CatalogTable[owner].Parent)) {
+    const TCatalogRow& row = CatalogTable[owner];
+    for (size_t p = 0; p < row.PropertyCount(); ++p) {
+      const TCatalogProperty& property = row.Properties[p];
+      if (property.Kind == TCatalogKind::String && SameCatalogName(property.Name, u"Password")) return true;
+      if (property.Kind == TCatalogKind::Group && CatalogCarriesCredentials(CatalogIndexOf(property.Type)))
+        return true;
+    }
+  }
+  return false;
+}
+
 // What the classes built from the table rely on: unique class names, each parent a root or
 // a message row above, each group member a group row, member names unique within a class
 // and its parents (a group refuses a second member of the same name), and every family

@@ -358,5 +358,19 @@ TEST_F(CatalogTable, EveryClassIsAClassOfItsOwn) {
   EXPECT_EQ(seen.size(), 75u);
 }
 
+// A password in clear, of its own or in a nested group, keeps a message from any window
+// but the main process's and has its sections wiped.
+TEST_F(CatalogTable, TheClassesThatCarryAPasswordSaySo) {
+  std::vector<std::u16string_view> carrying;
+  for (const auto& entry : MessageClasses()->Entries()) {
+    if (CatalogIndexOf(entry.ClassName) != CatalogNotFound && entry.Create()->CarriesSecrets())
+      carrying.push_back(entry.ClassName);
+  }
+  EXPECT_EQ(carrying, (std::vector<std::u16string_view>{u"TkwmPromptMailPassword", u"TkwmGetEditPassword",
+                                                        u"TkwmWebBrowserDocumentComplete",
+                                                        u"TkwmWebBrowserBeforeSubmit",
+                                                        u"TkwmWebBrowserManualAutofill"}));
+}
+
 }  // namespace
 }  // namespace kw::transport
