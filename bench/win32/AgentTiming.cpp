@@ -32,16 +32,19 @@ constexpr DWORD IdleMs = 10000;
 struct TFigures {
   std::vector<double> Values;
   void Add(double AValue) { Values.push_back(AValue); }
-  double Median() {
-    std::sort(Values.begin(), Values.end());
-    return Values.empty() ? 0 : Values[Values.size() / 2];
+  double Median() const {
+    std::vector<double> sorted = Values;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.empty() ? 0 : sorted[sorted.size() / 2];
   }
   double Max() const { return Values.empty() ? 0 : *std::max_element(Values.begin(), Values.end()); }
 };
 
-void Report(const char* AWhat, TFigures& AFigures, const char* AUnit) {
-  std::printf("%-58s median %8.1f %s   max %8.1f %s   (%zu runs)\n", AWhat, AFigures.Median(), AUnit,
+void Report(const char* AWhat, const TFigures& AFigures, const char* AUnit) {
+  std::printf("%-58s median %6.1f %s   max %6.1f %s   (%zu runs:", AWhat, AFigures.Median(), AUnit,
               AFigures.Max(), AUnit, AFigures.Values.size());
+  for (const double value : AFigures.Values) std::printf(" %.0f", value);
+  std::printf(")\n");
 }
 
 // Polls without pumping so that the figure carries no pump interval; 1 ms at a time.

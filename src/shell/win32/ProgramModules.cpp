@@ -5,10 +5,9 @@
 #include "shell/win32/OneInstance.h"
 #include "shell/win32/WindowsVersion.h"
 #include "trace/TraceSystem.h"
-#include "transport/CatalogClasses.h"
 #include "transport/TransportProperties.h"
 #include "transport/TransportSystem.h"
-#include "transport/win32/CatalogWindowMessages.h"
+#include "transport/win32/WinCatalogDesktop.h"
 #include "transport/win32/WindowTransport.h"
 
 namespace kw::shell {
@@ -17,8 +16,7 @@ TProgramModules::TProgramModules() : FWindowsVersionFlag(ReadWindowsVersionFlag(
   transport::PropertyClasses();
   transport::MessageClasses();
   transport::InitializeWindowTransport();
-  transport::RegisterCatalogWindowMessages();
-  transport::RegisterCatalogClasses();
+  transport::InitializeSharedCatalog();
   FExchangeRecords = std::make_unique<transport::TExchangeRecords>();
   trace::TraceSystem();
   FTraceConfiguration = std::make_unique<transport::TMainProcessTraceConfiguration>();
