@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "support/TempFolder.h"
 #include "support/TestClock.h"
 #include "trace/MetroTraceFilter.h"
 #include "trace/TileAgentLog.h"
@@ -26,10 +27,7 @@ namespace fs = std::filesystem;
 class TraceFile : public testing::Test {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    FFolder = fs::temp_directory_path() /
-              ("kw-trace-" + std::to_string(platform::CurrentThreadId()) + "-" + std::to_string(++counter));
-    fs::remove_all(FFolder);
+    FFolder = fs::path(FTemp.Path()) / "trace";
   }
   void TearDown() override {
     SetCommandLineOverride(std::nullopt);
@@ -55,6 +53,7 @@ class TraceFile : public testing::Test {
     return text;
   }
 
+  test::TTempFolder FTemp;
   fs::path FFolder;
 };
 
