@@ -71,7 +71,7 @@ std::string ReadWholeFile(const std::wstring& APath) {
   return text;
 }
 
-// The Linux process whose command line names AImage; 0 when none does.
+// The /proc folder of the Linux process whose command line names AImage; empty when none does.
 std::wstring LinuxProcessOf(const std::string& AImage) {
   WIN32_FIND_DATAW entry;
   const HANDLE search = ::FindFirstFileW(L"Z:\\proc\\*", &entry);
