@@ -17,7 +17,6 @@
 #include "CoreLog.h"
 #include "PropertyJson.h"
 #include "support/TempFolder.h"
-#include "util/win32/UniqueHandle.h"
 
 namespace {
 
@@ -60,17 +59,7 @@ bool PollUntil(const std::function<bool()>& ADone, DWORD ATimeoutMs = 30000) {
 // Under Wine each Windows process is a Linux process, and Wine reports neither the private
 // memory nor the CPU time of another process: both are read from Linux's /proc, which Wine
 // shows under drive Z:.
-std::string ReadWholeFile(const std::wstring& APath) {
-  const unique_file file(
-      ::CreateFileW(APath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  std::string text;
-  if (!file) return text;
-  char buffer[4096];
-  DWORD read = 0;
-  while (::ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) text.append(buffer, read);
-  return text;
-}
-
+//
 // The /proc folder of the Linux process whose command line names AImage; empty when none does.
 std::wstring LinuxProcessOf(const std::string& AImage) {
   WIN32_FIND_DATAW entry;
@@ -80,7 +69,7 @@ std::wstring LinuxProcessOf(const std::string& AImage) {
   do {
     if (!std::iswdigit(entry.cFileName[0])) continue;
     const std::wstring folder = std::wstring(L"Z:\\proc\\") + entry.cFileName;
-    if (ReadWholeFile(folder + L"\\cmdline").find(AImage) != std::string::npos) found = folder;
+    if (e2e::ReadWholeFile((folder + L"\\cmdline").c_str()).find(AImage) != std::string::npos) found = folder;
   } while (found.empty() && ::FindNextFileW(search, &entry));
   ::FindClose(search);
   return found;
@@ -108,8 +97,8 @@ TCpu CpuOf(const std::wstring& AFolder) {
   do {
     if (!std::iswdigit(entry.cFileName[0])) continue;
     const std::wstring task = AFolder + L"\\task\\" + entry.cFileName;
-    cpu.Ms += std::strtod(ReadWholeFile(task + L"\\schedstat").c_str(), nullptr) / 1e6;
-    const std::string status = ReadWholeFile(task + L"\\status");
+    cpu.Ms += std::strtod(e2e::ReadWholeFile((task + L"\\schedstat").c_str()).c_str(), nullptr) / 1e6;
+    const std::string status = e2e::ReadWholeFile((task + L"\\status").c_str());
     const size_t at = status.find("\nvoluntary_ctxt_switches:");
     if (at != std::string::npos) cpu.WakeUps += std::strtod(status.c_str() + at + 26, nullptr);
   } while (::FindNextFileW(search, &entry));
@@ -125,7 +114,7 @@ struct TIdleProcess {
 
 void ReportIdle(TIdleProcess& AProcess) {
   const TCpu after = CpuOf(AProcess.Folder);
-  const std::string memory = ReadWholeFile(AProcess.Folder + L"\\smaps_rollup");
+  const std::string memory = e2e::ReadWholeFile((AProcess.Folder + L"\\smaps_rollup").c_str());
   std::printf("  %-26s CPU %6.2f ms  wake-ups %5.0f   private %6.2f MB (anonymous %6.2f MB)   resident %6.2f MB\n",
               AProcess.Name, after.Ms - AProcess.Before.Ms, after.WakeUps - AProcess.Before.WakeUps,
               (FieldKb(memory, "Private_Clean") + FieldKb(memory, "Private_Dirty")) / 1024,

@@ -23,14 +23,19 @@ constexpr std::u16string_view MessageStart = u" (911) ";
 
 }  // namespace
 
-std::u16string TAgentLog::Text() const {
-  const unique_file file(::CreateFileW(W(FPath), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
-  if (!file) return {};
+std::string ReadWholeFile(const wchar_t* APath) {
+  const unique_file file(
+      ::CreateFileW(APath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   std::string bytes;
+  if (!file) return bytes;
   char buffer[65536];
   DWORD read = 0;
   while (::ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
+  return bytes;
+}
+
+std::u16string TAgentLog::Text() const {
+  const std::string bytes = ReadWholeFile(W(FPath));
   // UTF-16 with its byte order mark; a unit still being written is left for the next read.
   std::u16string text(bytes.size() / 2, u'\0');
   std::copy_n(bytes.data(), text.size() * 2, reinterpret_cast<char*>(text.data()));

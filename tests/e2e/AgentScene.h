@@ -97,6 +97,10 @@ class TAgentScene {
   std::unique_ptr<metro::test::TSignInAppProcess> FSignInApp;
 };
 
+// The bytes of the file, as far as it is written while it is read; empty when it cannot be
+// opened.
+std::string ReadWholeFile(const wchar_t* APath);
+
 // A property's value in a logged property list; null when absent.
 const nlohmann::json* PropertyValue(const nlohmann::json& AReceived, std::string_view AName);
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "PropertyJson.h"
+#include "security/HexBytes.h"
 
 #include "util/TextConversion.h"
 #include "util/TextFormat.h"
@@ -124,29 +125,14 @@ json TReferenceMainProcess::Stats() {
 
 namespace {
 
-std::string Hex(const transport::TtsMemoryStream& AStream) {
-  auto& stream = const_cast<transport::TtsMemoryStream&>(AStream);
-  std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
-  const int64_t position = stream.Position();
-  stream.SetPosition(0);
-  stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  stream.SetPosition(position);
-  static constexpr char Digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const char byte : bytes) {
-    hex += Digits[static_cast<uint8_t>(byte) >> 4];
-    hex += Digits[static_cast<uint8_t>(byte) & 0x0F];
-  }
-  return hex;
-}
-
 // The entries of AGroup as kwcore reads them, streams by their bytes.
 json CommandEntries(const transport::TtsProperties& AGroup) {
   json entries = kwcore::PropertiesToJson(AGroup, {});
   for (int32_t i = 0; i < AGroup.Count(); ++i) {
     const transport::TtsProperty& property = *AGroup.GetPropertyByIndex(i);
     if (auto* stream = dynamic_cast<const transport::TtsStreamProperty*>(&property)) {
-      entries[i]["value"] = json{{"hex", Hex(stream->Value())}};
+      const transport::TtsMemoryStream& bytes = stream->Value();
+      entries[i]["value"] = json{{"hex", ToHex(bytes.Memory(), static_cast<size_t>(bytes.Size()))}};
     } else if (auto* group = dynamic_cast<const transport::TtsProperties*>(&property)) {
       entries[i]["value"] = CommandEntries(*group);
     }

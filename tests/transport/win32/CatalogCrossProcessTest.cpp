@@ -11,6 +11,7 @@
 
 #include "CoreScenarios.h"
 #include "WinTransportFixture.h"
+#include "support/TestStreams.h"
 #include "support/win32/MessagePump.h"
 #include "support/win32/ReferenceMainProcess.h"
 #include "transport/CatalogClasses.h"
@@ -58,10 +59,7 @@ class TCatalogAgent {
   static std::vector<uint8_t> AllProperties(TtsCustomMessage& AMessage) {
     TMemoryStream stream;
     AMessage.Properties().SaveToStream(&stream, false);
-    std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
-    stream.SetPosition(0);
-    stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    return bytes;
+    return kw::test::Bytes(stream);
   }
 
  private:
