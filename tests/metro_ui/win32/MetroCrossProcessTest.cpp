@@ -260,8 +260,8 @@ TEST_F(MetroCrossProcess, TheMainProcessDecodesTheAccountAndDeciphersTheMasterPa
 }
 
 // The agent's two requests wait for their answers while they go on processing window
-// messages: the main process's commands, which it sends while it answers, are served
-// before the answer arrives.
+// messages: a command the main process sends while it answers is served during the wait,
+// and commands it posts meanwhile reach the agent in their order.
 TEST_F(MetroCrossProcess, RequestsGetTheirAnswersWhileCommandsFromTheMainProcessAreServed) {
   TAgent agent(Listener());
   const json addAccountCommand = {
@@ -295,7 +295,9 @@ TEST_F(MetroCrossProcess, RequestsGetTheirAnswersWhileCommandsFromTheMainProcess
   ASSERT_TRUE(KeywardDispatcher().Dispatch(&request));
   EXPECT_EQ(request.AddMetroAccountResult(), arAccessDenied);
   EXPECT_EQ(request.AddMetroAccountErrorString(), u"No access \U0001F6AB");
-  // Both commands were served before the answer came back.
+  // Both commands arrive in the order they went. They are posts: the answer may come back
+  // before the agent's queue hands them out, so they are waited for.
+  ASSERT_TRUE(kw::test::PumpMessagesUntil([&] { return agent.Received.size() >= 2; }));
   ASSERT_EQ(agent.Received.size(), 2u);
   EXPECT_EQ(agent.Received[0].ClassName, TkwmMetroUnlockRequestMessage::ClassName);
   EXPECT_EQ(agent.Received[1].ClassName, TkwmChooseLogin::ClassName);
