@@ -26,8 +26,8 @@ struct TtsConfigurationAnswer {
 // The trace configuration of the main process's answer, asked for once at start-up (the
 // transport asks; see LoadTraceConfiguration). Sources and listeners the answer does not
 // name stay enabled. Without an answer everything stays enabled and the logs folder stays
-// unknown, and so does the folder of an answer that names none: the log then lies in the
-// current folder, never at the root of a drive.
+// unknown, and so does the folder of an answer that names none (an empty text, or
+// delimiters alone): the log then lies in the current folder, never at the root of a drive.
 class TtsTraceConfiguration final : public TtsCustomConfiguration {
  private:
   friend class TtsCustomConfiguration;

@@ -98,14 +98,17 @@ void CatalogMessageSeeds(TSeeds AOut) {
     AOut.Add(Utf16ToUtf8(entry.ClassName), Payload(entry.ClassName, Saved(*message)));
   }
   AOut.Add("unknown-class", Payload(u"TkwmNoSuchMessage", Le32(0)));
-  AOut.Add("class-in-other-case", Payload(u"tkwmexecuteurl", Cat({Le32(1), Entry("TtsStringProperty", "URL", Str("x"))})));
+  AOut.Add("class-in-other-case",
+           Payload(u"tkwmexecuteurl", Cat({Le32(1), Entry("TtsStringProperty", "URL", Str("x"))})));
   AOut.Add("member-of-another-class",
            Payload(u"TkwmExecuteUrl", Cat({Le32(1), Entry("TtsDWORDProperty", "Url", Le32(1))})));
-  AOut.Add("image-entry-of-another-class",
-           Payload(u"TkwmGetDBObjectsXml",
-                   Cat({Le32(1), Entry("TkwpItemImagesProperty", "ItemImages",
-                                       Cat({Le32(1), Entry("TtsStringProperty", "ItemImage7", Str("no"))}))})));
-  AOut.Add("cut-short", Payload(u"TkwmGetAccountInfo", Cat({Le32(2), Entry("TtsBooleanProperty", "IsWebBrowser", {1})})));
+  AOut.Add(
+      "image-entry-of-another-class",
+      Payload(u"TkwmGetDBObjectsXml",
+              Cat({Le32(1), Entry("TkwpItemImagesProperty", "ItemImages",
+                                  Cat({Le32(1), Entry("TtsStringProperty", "ItemImage7", Str("no"))}))})));
+  AOut.Add("cut-short",
+           Payload(u"TkwmGetAccountInfo", Cat({Le32(2), Entry("TtsBooleanProperty", "IsWebBrowser", {1})})));
 }
 
 void TraceConfigurationSeeds(TSeeds AOut) {
@@ -124,6 +127,8 @@ void TraceConfigurationSeeds(TSeeds AOut) {
   AOut.Add("request", Saved(empty));
   empty.SetLogsPath(u"\\");
   AOut.Add("root-folder", Saved(empty));
+  empty.SetLogsPath(u"/");
+  AOut.Add("root-folder-slash", Saved(empty));
   AOut.Add("noise-among-items",
            Cat({Le32(1), Entry("TcfgItems", "TraceSources",
                                Cat({Le32(2), Entry("TtsStringProperty", "Noise", Str("x")),

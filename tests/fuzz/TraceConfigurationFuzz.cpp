@@ -63,11 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   const kw::trace::TtsConfigurationAnswer read = ReadConfigurationAnswer(answer);
   Require(static_cast<int32_t>(read.TraceSources.size()) <= answer.TraceSources().Count(),
           "an item for every member that is one, no more");
-  const auto configuration = kw::trace::TtsCustomConfiguration::Create<kw::trace::TtsTraceConfiguration>(read);
+  const auto configuration =
+      kw::trace::TtsCustomConfiguration::Create<kw::trace::TtsTraceConfiguration>(read);
   CheckItems(*configuration, kw::trace::itTraceSource, read.TraceSources);
   CheckItems(*configuration, kw::trace::itListener, read.Listeners);
   const std::u16string& logs = configuration->LogsPath();
-  Require(logs.empty() == read.LogsPath.empty(), "a folder only when the answer names one");
+  const bool delimitersAlone = read.LogsPath.find_first_not_of(u"\\/") == std::u16string::npos;
+  Require(logs.empty() == delimitersAlone, "a folder only when the answer names one");
   Require(logs != std::u16string(1, kw::PathDelimiter), "never the root of a drive");
   Require(logs.empty() || logs.back() == kw::PathDelimiter, "a folder ends with a delimiter");
 

@@ -30,7 +30,11 @@ TEST(MainProcessConfiguration, TheAnswerSetsItemsInOrderAndTheFolder) {
 TEST(MainProcessConfiguration, WithoutAnAnswerOrAFolderTheFolderStaysUnknown) {
   EXPECT_EQ(Configured(std::nullopt)->LogsPath(), u"");
   EXPECT_TRUE(Configured(std::nullopt)->GetItem(itTraceSource, u"KEYWARD_LOG").Enabled());
-  EXPECT_EQ(Configured(TtsConfigurationAnswer{})->LogsPath(), u"");
+  // Delimiters alone would be the root of a drive.
+  for (const char16_t* folder : {u"", u"\\", u"/", u"\\/\\"}) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(folder)));
+    EXPECT_EQ(Configured(TtsConfigurationAnswer{{}, {}, folder})->LogsPath(), u"");
+  }
 }
 
 TEST(MainProcessConfiguration, AListenerAddedLaterTakesItsFlagFromTheAnswer) {
