@@ -12,7 +12,10 @@ namespace kw::trace {
 
 namespace {
 
-thread_local std::u16string ActivityPath;
+// Held through a pointer, made when an activity begins and freed when the last one ends:
+// a thread-local object with a destructor is freed before its destructor runs when a
+// thread of a MinGW build exits, and the destructor then corrupts the heap.
+thread_local std::u16string* ActivityPath = nullptr;
 
 // The profile folder as masking needs it: kept once found, asked again while the shell
 // gives none.
@@ -32,7 +35,10 @@ std::u16string_view MaskedProfile() {
 
 }  // namespace
 
-const std::u16string& CurrentActivityPath() { return ActivityPath; }
+const std::u16string& CurrentActivityPath() {
+  static const std::u16string none;
+  return ActivityPath ? *ActivityPath : none;
+}
 
 TtsTraceSource& TtsTraceSource::Off() noexcept {
   // Made in storage that is never destroyed, without allocating: it is asked for at program
@@ -69,16 +75,26 @@ void TtsTraceSource::Trace(TtsEventType AEventType, int32_t AEventID, std::u16st
 
 std::u16string TtsTraceSource::BeginActivity(std::u16string_view AActivityID) {
   std::u16string id = AActivityID.empty() ? NewActivityID() : std::u16string(AActivityID);
-  if (!ActivityPath.empty()) ActivityPath += u'/';
-  ActivityPath += id;
+  if (ActivityPath) {
+    *ActivityPath += u'/';
+    *ActivityPath += id;
+  } else {
+    ActivityPath = new std::u16string(id);
+  }
   Trace(etInfo, 0, u">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>");
   return id;
 }
 
 void TtsTraceSource::EndActivity() {
   Trace(etInfo, 0, u"<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<");
-  const size_t slash = ActivityPath.rfind(u'/');
-  ActivityPath.resize(slash == std::u16string::npos ? 0 : slash);
+  if (!ActivityPath) return;
+  const size_t slash = ActivityPath->rfind(u'/');
+  if (slash != std::u16string::npos) {
+    ActivityPath->resize(slash);
+  } else {
+    delete ActivityPath;
+    ActivityPath = nullptr;
+  }
 }
 
 void TtsTraceSource::Flush() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <random>
+#include <type_traits>
 
 #include "trace/TraceArgs.h"
 #include "util/ByteOrder.h"
@@ -155,6 +156,8 @@ uint32_t Crc32(const void* AData, size_t ASize) {
 std::u16string NewActivityID() {
   // A random (version 4) GUID in the registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
   thread_local std::mt19937_64 generator{std::random_device{}()};
+  // A destructor would run on freed storage when a thread of a MinGW build exits.
+  static_assert(std::is_trivially_destructible_v<decltype(generator)>);
   uint8_t guid[16];
   for (int i = 0; i < 16; i += 8) {
     const uint64_t bits = generator();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "util/Exceptions.h"
 #include "util/ScopeExit.h"
 
@@ -32,5 +34,9 @@ class TNestingDepth {
   const int FMaxDepth;
   int FDepth = 0;
 };
+
+// A thread-local object with a destructor is freed before its destructor runs when a thread
+// of a MinGW build exits; this one has none to run.
+static_assert(std::is_trivially_destructible_v<TNestingDepth>);
 
 }  // namespace kw
