@@ -4,6 +4,7 @@
 
 #include "metro/AutomationHelpers.h"
 #include "metro_ui/MetroMessages.h"
+#include "util/Exceptions.h"
 
 namespace kw::metro::test {
 
@@ -122,6 +123,44 @@ void TPeers::QueueFill(std::u16string_view AID, std::u16string_view ALink, std::
 }
 
 bool TPeers::FillQueued() { return FOwnProcess.IsMessageQueued(transport::MessageClassOf<TkwmFill>()); }
+
+namespace {
+
+bool Consume(int& AFailures) {
+  if (AFailures == 0) return false;
+  if (AFailures > 0) --AFailures;
+  return true;
+}
+
+}  // namespace
+
+bool TSimBackend::JoinApartment() {
+  std::lock_guard guard(FLog->Lock);
+  FLog->Changed.notify_all();
+  if (Consume(FLog->FailJoins)) return false;
+  ++FLog->Joined;
+  return true;
+}
+
+void TSimBackend::LeaveApartment() {
+  if (FLog->OnLeave) FLog->OnLeave();
+  std::lock_guard guard(FLog->Lock);
+  ++FLog->Left;
+  FLog->SessionAliveWhenLeft = !FLog->Session.expired();
+  FLog->Changed.notify_all();
+}
+
+std::shared_ptr<TAutomation> TSimBackend::CreateAutomationSession() {
+  std::lock_guard guard(FLog->Lock);
+  FLog->Changed.notify_all();
+  ++FLog->SessionsAsked;
+  if (FLog->Joined == FLog->Left) FLog->AskedOutsideTheApartment = true;
+  if (Consume(FLog->RaiseSessions)) throw Exception(u"no session today");
+  if (Consume(FLog->FailSessions)) return nullptr;
+  auto session = FDesktop.CreateAutomation();
+  FLog->Session = session;
+  return session;
+}
 
 std::u16string FormID(TSimDesktop& ADesktop, std::string_view AKey) {
   auto session = ADesktop.CreateAutomation();

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "metro/AutomationBackend.h"
 #include "metro/sim/SimDesktop.h"
 #include "transport/MemoryTransport.h"
 #include "util/Types.h"
@@ -84,6 +87,46 @@ class TPeers {
   std::condition_variable FReceived;
   std::vector<TReport> FReports;
   int FPublished = 0;
+};
+
+// What the agent asked of its backend, shared between the test and the backend the agent
+// owns, and the failures the backend is still to give.
+struct TBackendLog {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  // Failures still to come; -1: always.
+  int FailJoins = 0;
+  int FailSessions = 0;
+  int RaiseSessions = 0;
+  int Joined = 0;
+  int Left = 0;
+  int SessionsAsked = 0;
+  bool AskedOutsideTheApartment = false;
+  bool SessionAliveWhenLeft = false;
+  std::weak_ptr<TAutomation> Session;
+  // Called on the agent thread, without the lock, as it leaves the apartment: its last step.
+  std::function<void()> OnLeave;
+
+  template <class TPredicate>
+  bool WaitUntil(TPredicate APredicate) {
+    std::unique_lock guard(Lock);
+    return Changed.wait_for(guard, std::chrono::seconds(30), APredicate);
+  }
+};
+
+// The agent's backend on the scripted desktop, which tells its log what it is asked.
+class TSimBackend final : public TAutomationBackend {
+ public:
+  TSimBackend(TSimDesktop& ADesktop, std::shared_ptr<TBackendLog> ALog)
+      : FDesktop(ADesktop), FLog(std::move(ALog)) {}
+
+  bool JoinApartment() override;
+  void LeaveApartment() override;
+  std::shared_ptr<TAutomation> CreateAutomationSession() override;
+
+ private:
+  TSimDesktop& FDesktop;
+  std::shared_ptr<TBackendLog> FLog;
 };
 
 // The form identifier the hub gives the form whose root is AKey: its runtime identifier.

@@ -14,74 +14,13 @@
 #include "metro/MetroTestSupport.h"
 #include "support/CapturingTraceListener.h"
 #include "support/TestClock.h"
-#include "util/Exceptions.h"
 #include "util/ScopeExit.h"
 
 namespace kw::metro {
 namespace {
 
-// What the backend was asked, shared between the test and the backend the agent owns.
-struct TBackendLog {
-  std::mutex Lock;
-  std::condition_variable Changed;
-  // Failures still to come; -1: always.
-  int FailJoins = 0;
-  int FailSessions = 0;
-  int RaiseSessions = 0;
-  int Joined = 0;
-  int Left = 0;
-  int SessionsAsked = 0;
-  bool AskedOutsideTheApartment = false;
-  bool SessionAliveWhenLeft = false;
-  std::weak_ptr<TAutomation> Session;
-
-  template <class TPredicate>
-  bool WaitUntil(TPredicate APredicate) {
-    std::unique_lock guard(Lock);
-    return Changed.wait_for(guard, std::chrono::seconds(30), APredicate);
-  }
-};
-
-bool Consume(int& AFailures) {
-  if (AFailures == 0) return false;
-  if (AFailures > 0) --AFailures;
-  return true;
-}
-
-class TSimBackend final : public TAutomationBackend {
- public:
-  TSimBackend(TSimDesktop& ADesktop, std::shared_ptr<TBackendLog> ALog)
-      : FDesktop(ADesktop), FLog(std::move(ALog)) {}
-
-  bool JoinApartment() override {
-    std::lock_guard guard(FLog->Lock);
-    FLog->Changed.notify_all();
-    if (Consume(FLog->FailJoins)) return false;
-    ++FLog->Joined;
-    return true;
-  }
-  void LeaveApartment() override {
-    std::lock_guard guard(FLog->Lock);
-    ++FLog->Left;
-    FLog->SessionAliveWhenLeft = !FLog->Session.expired();
-    FLog->Changed.notify_all();
-  }
-  std::shared_ptr<TAutomation> CreateAutomationSession() override {
-    std::lock_guard guard(FLog->Lock);
-    FLog->Changed.notify_all();
-    ++FLog->SessionsAsked;
-    if (FLog->Joined == FLog->Left) FLog->AskedOutsideTheApartment = true;
-    if (Consume(FLog->RaiseSessions)) throw Exception(u"no session today");
-    if (Consume(FLog->FailSessions)) return nullptr;
-    auto session = FDesktop.CreateAutomation();
-    FLog->Session = session;
-    return session;
-  }
-
- private:
-  TSimDesktop& FDesktop;
-  std::shared_ptr<TBackendLog> FLog;
-};
+using test::TBackendLog;
+using test::TSimBackend;
 
 // The agent on the scripted desktop, with its peers in memory and a count of its passes.
 class TAgentRig {

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 
 #include "metro/AgentTestSupport.h"
@@ -25,54 +23,9 @@
 namespace kw::shell {
 namespace {
 
-using metro::TAutomation;
 using metro::TSimDesktop;
-
-// What the agent asked of its backend, shared between the test and the backend it owns.
-struct TBackendLog {
-  std::mutex Lock;
-  std::condition_variable Changed;
-  int Joined = 0;
-  int Left = 0;
-  int Sessions = 0;
-  // Called on the agent thread as it leaves the apartment, its last step.
-  std::function<void()> OnLeave;
-
-  template <class TPredicate>
-  bool WaitUntil(TPredicate APredicate) {
-    std::unique_lock guard(Lock);
-    return Changed.wait_for(guard, std::chrono::milliseconds(kw::test::kTestDeadlineMs), APredicate);
-  }
-};
-
-class TSimBackend final : public metro::TAutomationBackend {
- public:
-  TSimBackend(TSimDesktop& ADesktop, std::shared_ptr<TBackendLog> ALog)
-      : FDesktop(ADesktop), FLog(std::move(ALog)) {}
-
-  bool JoinApartment() override {
-    Count(FLog->Joined);
-    return true;
-  }
-  void LeaveApartment() override {
-    if (FLog->OnLeave) FLog->OnLeave();
-    Count(FLog->Left);
-  }
-  std::shared_ptr<TAutomation> CreateAutomationSession() override {
-    Count(FLog->Sessions);
-    return FDesktop.CreateAutomation();
-  }
-
- private:
-  void Count(int& ACounter) {
-    std::lock_guard guard(FLog->Lock);
-    ++ACounter;
-    FLog->Changed.notify_all();
-  }
-
-  TSimDesktop& FDesktop;
-  std::shared_ptr<TBackendLog> FLog;
-};
+using metro::test::TBackendLog;
+using metro::test::TSimBackend;
 
 bool Traced(kw::test::TCapturingTraceListener& AListener, std::u16string_view AMessage) {
   const auto traces = AListener.Traces();
@@ -152,7 +105,7 @@ TEST_F(GeneralForm, CreationSwitchesTheQueueOnTakesTheLostFocusNoticeAndStartsTh
     {
       std::lock_guard guard(FLog->Lock);
       EXPECT_EQ(FLog->Joined, 1);
-      EXPECT_EQ(FLog->Sessions, 1);
+      EXPECT_EQ(FLog->SessionsAsked, 1);
     }
     EXPECT_EQ(FDesktop->SubscriptionCount(), 1u) << "the focus handler";
 

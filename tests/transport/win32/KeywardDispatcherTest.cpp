@@ -93,15 +93,20 @@ TEST_F(KeywardDispatcherTest, AMainProcessRestartedWithANewWindowIsFoundAtTheNex
   EXPECT_EQ(ReceivedCount(restarted, "TWinSecretRequest"), 1);
 }
 
-TEST_F(KeywardDispatcherTest, WithoutAMainProcessASendFailsAtOnceAndAPostIsRefused) {
-  ASSERT_EQ(Record().hMainWindow(), 0u);
-  const uint64_t sectionsBefore = ThMappedObject::SectionsCreated();
+// A request, a notice and a request with a secret: none of them goes.
+void ExpectEveryKindRefused() {
   TWinTestRequest request;
   TWinTestNotice notice;
   TWinSecretRequest secret;
   EXPECT_FALSE(KeywardDispatcher().Dispatch(&request));
   EXPECT_FALSE(KeywardDispatcher().Dispatch(&notice));
   EXPECT_FALSE(KeywardDispatcher().Dispatch(&secret));
+}
+
+TEST_F(KeywardDispatcherTest, WithoutAMainProcessASendFailsAtOnceAndAPostIsRefused) {
+  ASSERT_EQ(Record().hMainWindow(), 0u);
+  const uint64_t sectionsBefore = ThMappedObject::SectionsCreated();
+  ExpectEveryKindRefused();
   // Nothing was written for them, and nothing was left to clean up.
   EXPECT_EQ(ThMappedObject::SectionsCreated(), sectionsBefore);
   EXPECT_EQ(MappingCloneManager().Count(), 0);
@@ -112,12 +117,7 @@ TEST_F(KeywardDispatcherTest, AStaleWindowOfAMainProcessThatWasKilledReceivesNot
   const uint32_t window = HandleToUInt32(core.Window());
   core.Process().Terminate();
   ASSERT_EQ(Record().hMainWindow(), window);
-  TWinTestRequest request;
-  TWinTestNotice notice;
-  TWinSecretRequest secret;
-  EXPECT_FALSE(KeywardDispatcher().Dispatch(&request));
-  EXPECT_FALSE(KeywardDispatcher().Dispatch(&notice));
-  EXPECT_FALSE(KeywardDispatcher().Dispatch(&secret));
+  ExpectEveryKindRefused();
   EXPECT_EQ(MappingCloneManager().Count(), 0);
 }
 
