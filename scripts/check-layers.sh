@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a folder of its own layer or above. The layers,
-# lowest first (folders on one line are siblings and do not include each other):
+# lowest first (folders on one line are siblings and do not include each other), as the
+# README states them highest first:
 #   util
 #   properties security
 #   trace
 #   transport
-#   metro_ui    (its records and messages are what the agent thread reports and fills with)
+#   metro_ui    (records, messages, notification layer and dialogs: the agent reports with its
+#               messages, and the dialogs need nothing of the agent)
 #   metro
 #   shell
 #   tools

@@ -1,6 +1,6 @@
 #include "metro/AgentReporting.h"
 
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "metro_ui/MetroMessages.h"
 
 namespace kw::metro {
@@ -14,7 +14,7 @@ void Post(transport::TtsCustomDispatcher* ADispatcher, transport::TtsCustomMessa
   try {
     ADispatcher->Dispatch(&AMessage);
   } catch (...) {
-    TraceCurrentException();
+    trace::TraceCurrentException();
   }
 }
 
@@ -55,7 +55,7 @@ void TAgentReporting::TryToFillAccountInfo(std::u16string_view AFormID, std::u16
     try {
       FPublishProcessId();
     } catch (...) {
-      TraceCurrentException();
+      trace::TraceCurrentException();
     }
   }
   metro_ui::TkwmTryToFillAccountInfo message;

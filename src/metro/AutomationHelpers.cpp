@@ -1,7 +1,7 @@
 #include "metro/AutomationHelpers.h"
 
 #include "metro/CachedReader.h"
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "util/SecureZero.h"
 #include "util/TextConversion.h"
 

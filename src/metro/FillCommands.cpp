@@ -2,7 +2,7 @@
 // process's listener by the main thread, is written into the form by the agent thread.
 #include "metro/AutomationHelpers.h"
 #include "metro/MetroEventHub.h"
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "metro_ui/MetroMessages.h"
 #include "util/ScopeExit.h"
 #include "util/TextConversion.h"
@@ -18,7 +18,7 @@ void TMetro::ProcessQueuedMessages() {
     try {
       FListener->ReturnQueuedMessageResult(fill);
     } catch (...) {
-      TraceCurrentException();
+      trace::TraceCurrentException();
     }
   });
   FillAuthForm(fill->ID(), fill->Link(), fill->Login(), fill->AutoSubmit(), fill->Password());

@@ -1,7 +1,7 @@
 #include "metro/FocusedForm.h"
 
 #include "metro/AutomationHelpers.h"
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 
 namespace kw::metro {
 

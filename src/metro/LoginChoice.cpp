@@ -3,7 +3,7 @@
 
 #include "metro/AutomationHelpers.h"
 #include "metro/MetroAnalyzator.h"
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "util/TextConversion.h"
 
 namespace kw::metro {

@@ -1,7 +1,7 @@
 #include "metro/MetroAnalyzator.h"
 
 #include "metro/AutomationHelpers.h"
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "util/Exceptions.h"
 #include "util/ScopeExit.h"
 #include "util/TextConversion.h"

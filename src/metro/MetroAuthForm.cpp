@@ -4,7 +4,7 @@
 
 #include "metro/AutomationHelpers.h"
 #include "metro/CachedReader.h"
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "util/Clock.h"
 #include "util/SecureZero.h"
 #include "util/TextFormat.h"

@@ -2,7 +2,7 @@
 
 #include "metro/AutomationHelpers.h"
 #include "metro/FocusedForm.h"
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "util/ScopeExit.h"
 
 namespace kw::metro {
@@ -30,7 +30,7 @@ void TMetro::ProcessEvents() {
         DoSubmitInvoked(event->Submit);
       }
     } catch (...) {
-      TraceCurrentException();
+      trace::TraceCurrentException();
     }
   }
 }
@@ -66,7 +66,7 @@ void TMetro::HandleFocusChangedEvent(const TElement& ASender) {
       if (!checked.AuthForm || id != FLastAuthFormID) DoAuthFormLostFocus(checked.AuthForm);
       if (IsPasswordControl(reader, ASender)) DoPasswordControlSelected(checked.AuthForm);
     } catch (...) {
-      TraceCurrentException();
+      trace::TraceCurrentException();
     }
   }
   // Announced after the closing line, once the form is in the list.
@@ -133,7 +133,7 @@ bool TMetro::RefreshAuthForm(const std::shared_ptr<IMetroAuthForm>& AAuthForm) {
     try {
       if (IsLastAuthForm(*AAuthForm)) DoAuthFormLostFocus(nullptr);
     } catch (...) {
-      TraceCurrentException();
+      trace::TraceCurrentException();
     }
     AAuthForm->MarkDeleting();
   });

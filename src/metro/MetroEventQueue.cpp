@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "util/SecureZero.h"
 
 namespace kw::metro {

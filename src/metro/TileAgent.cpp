@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "metro/CachedReader.h"
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "util/Clock.h"
 #include "util/ScopeExit.h"
 
@@ -45,7 +45,7 @@ void TTileAgent::Execute() noexcept {
   try {
     setUp = SetUp(run);
   } catch (...) {
-    TraceCurrentException();
+    trace::TraceCurrentException();
   }
   uint32_t nextPass = TickCount() + PollInterval;
   while (!FEvents->Stopping()) {
@@ -60,7 +60,7 @@ void TTileAgent::Execute() noexcept {
       }
     } catch (...) {
       // One event or one pass went wrong; detection goes on.
-      TraceCurrentException();
+      trace::TraceCurrentException();
     }
     const int32_t remaining = static_cast<int32_t>(nextPass - TickCount());
     FEvents->Wait(remaining <= 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(remaining), PollInterval));
@@ -124,7 +124,7 @@ void TTileAgent::CleanUp(TRun& ARun) noexcept {
       if (ARun.FocusSubscription) ARun.UIAutomation->RemoveFocusChangedEventHandler(*ARun.FocusSubscription);
     }
   } catch (...) {
-    TraceCurrentException();
+    trace::TraceCurrentException();
   }
   // Callbacks already under way leave before the session they may still be using goes.
   if (!FEvents->Drain(DrainTimeout)) KW_METRO_TRACE(u"Metro events still under way at the stop");
@@ -136,7 +136,7 @@ void TTileAgent::CleanUp(TRun& ARun) noexcept {
   try {
     FSettings.Backend->LeaveApartment();
   } catch (...) {
-    TraceCurrentException();
+    trace::TraceCurrentException();
   }
 }
 

@@ -11,7 +11,7 @@
 
 #include "metro/AutomationIds.h"
 #include "metro/PropertyValue.h"
-#include "metro/win32/ComTypes.h"
+#include "util/win32/ComTypes.h"
 
 // One window as the accessibility backend reads it: plain Win32 for what the window manager
 // knows (class, styles, process, tree), its MSAA client object for what only the

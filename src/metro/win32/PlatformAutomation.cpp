@@ -1,6 +1,6 @@
 #include "metro/win32/PlatformAutomation.h"
 
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "metro/win32/MsaaAutomation.h"
 #include "metro/win32/UiaAutomation.h"
 

@@ -1,6 +1,6 @@
 #include "metro/win32/UiaAutomation.h"
 
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "metro/win32/ProcessImage.h"
 #include "metro/win32/UiaEventHandlers.h"
 #include "metro/win32/UiaValues.h"

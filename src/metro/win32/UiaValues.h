@@ -9,7 +9,7 @@
 #include "metro/CacheRequest.h"
 #include "metro/Condition.h"
 #include "metro/PropertyValue.h"
-#include "metro/win32/ComTypes.h"
+#include "util/win32/ComTypes.h"
 
 // What crosses between the seam's values and UI Automation's: property values as VARIANTs
 // (rectangles and runtime identifiers as arrays), conditions and cache requests as the

@@ -1,6 +1,6 @@
 #include "shell/win32/GeneralForm.h"
 
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "metro_ui/MetroMessages.h"
 #include "util/win32/Win32Error.h"
 
@@ -78,7 +78,7 @@ void TfrmGeneral::FormDestroy() noexcept {
     FListener.Unsubscribe<metro_ui::TkwmMetroFormLostFocusNotifyEvent>(
         TMessageHandler::Bind<&TfrmGeneral::HandleMetroFormLostFocus>(this));
   } catch (...) {
-    metro::TraceCurrentException();
+    trace::TraceCurrentException();
   }
 }
 
@@ -105,7 +105,7 @@ LRESULT CALLBACK TfrmGeneral::WindowProc(HWND AWindow, UINT AMessage, WPARAM AWP
   try {
     return self->WndProc(AWindow, AMessage, AWParam, ALParam);
   } catch (...) {
-    metro::TraceCurrentException();
+    trace::TraceCurrentException();
     return 0;
   }
 }

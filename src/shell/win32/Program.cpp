@@ -4,7 +4,7 @@
 
 #include "shell/win32/GeneralForm.h"
 #include "shell/win32/MessageLoop.h"
-#include "shell/win32/PlatformBackend.h"
+#include "metro/win32/PlatformBackend.h"
 #include "transport/win32/KeywardDispatcher.h"
 #include "transport/win32/ProcessExchangeRecords.h"
 #include "util/CommandLine.h"
@@ -24,7 +24,7 @@ int RunProgram(const TProgramModules& AModules) {
   if (oneInstance.Execute()) return 0;
 
   TfrmGeneral::TSettings settings;
-  settings.Backend = std::make_unique<TPlatformBackend>();
+  settings.Backend = std::make_unique<metro::TPlatformBackend>();
   settings.MainProcess = &transport::KeywardDispatcher();
   settings.PublishProcessId = [] { transport::PublishTileAgentPID(); };
   settings.OneInstance = &oneInstance;

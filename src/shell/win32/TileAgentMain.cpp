@@ -4,7 +4,7 @@
 //   TileAgent.exe [/halt] [/debugfilter:EXPRESSION]
 #include <windows.h>
 
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "shell/win32/Program.h"
 #include "shell/win32/ProgramModules.h"
 
@@ -15,7 +15,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       return kw::shell::RunProgram(modules);
     } catch (...) {
       // A step of the start-up the program cannot go on without: the log says which.
-      kw::metro::TraceCurrentException();
+      kw::trace::TraceCurrentException();
       return 1;
     }
   } catch (...) {

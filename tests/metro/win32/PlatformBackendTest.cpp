@@ -1,7 +1,7 @@
 // The agent's Win32 backend on threads of its own: whether a join really put the thread in
 // COM's multithreaded apartment, and whether leaving balances exactly the joins that
 // succeeded.
-#include "shell/win32/PlatformBackend.h"
+#include "metro/win32/PlatformBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-namespace kw::shell {
+namespace kw::metro {
 namespace {
 
 // The calling thread's apartment as COM sees it: "mta", "sta", or "none" for a thread that
@@ -75,4 +75,4 @@ TEST(PlatformBackend, MakesASessionInTheApartment) {
 }
 
 }  // namespace
-}  // namespace kw::shell
+}  // namespace kw::metro

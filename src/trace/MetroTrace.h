@@ -21,7 +21,7 @@
   ::kw::trace::TTraceBracket AVariable(kwBracketSource##AVariable,       \
                                        ::kw::trace::TtsMetroTraceFilter::MetroEventID, AOpening, AClosing)
 
-namespace kw::metro {
+namespace kw::trace {
 
 // Traces the error being handled, as the agent does with every error it recovers from. Call
 // it inside a catch block only.
@@ -37,4 +37,4 @@ inline void TraceCurrentException() noexcept {
   }
 }
 
-}  // namespace kw::metro
+}  // namespace kw::trace

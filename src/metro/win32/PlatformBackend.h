@@ -4,12 +4,12 @@
 
 #include "metro/AutomationBackend.h"
 
-namespace kw::shell {
+namespace kw::metro {
 
 // The agent's way to the platform's accessibility layer on Windows: COM's multithreaded
 // apartment for the agent thread, and the session of CreatePlatformAutomation (UI
 // Automation, or MSAA and WinEvents where UI Automation cannot be made).
-class TPlatformBackend final : public metro::TAutomationBackend {
+class TPlatformBackend final : public TAutomationBackend {
  public:
   // False, traced with the system's result, when the thread cannot join: it already belongs
   // to a single-threaded apartment, or COM refuses. A join that succeeds (COM may report
@@ -17,10 +17,10 @@ class TPlatformBackend final : public metro::TAutomationBackend {
   bool JoinApartment() override;
   // Leaves once for each join that succeeded; nothing when none is left to balance.
   void LeaveApartment() override;
-  std::shared_ptr<metro::TAutomation> CreateAutomationSession() override;
+  std::shared_ptr<TAutomation> CreateAutomationSession() override;
 
  private:
   int FJoins = 0;
 };
 
-}  // namespace kw::shell
+}  // namespace kw::metro

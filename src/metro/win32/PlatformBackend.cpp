@@ -1,11 +1,11 @@
-#include "shell/win32/PlatformBackend.h"
+#include "metro/win32/PlatformBackend.h"
 
 #include <objbase.h>
 
-#include "metro/MetroTrace.h"
+#include "trace/MetroTrace.h"
 #include "metro/win32/PlatformAutomation.h"
 
-namespace kw::shell {
+namespace kw::metro {
 
 bool TPlatformBackend::JoinApartment() {
   const HRESULT result = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -24,8 +24,8 @@ void TPlatformBackend::LeaveApartment() {
   ::CoUninitialize();
 }
 
-std::shared_ptr<metro::TAutomation> TPlatformBackend::CreateAutomationSession() {
-  return metro::CreatePlatformAutomation();
+std::shared_ptr<TAutomation> TPlatformBackend::CreateAutomationSession() {
+  return CreatePlatformAutomation();
 }
 
-}  // namespace kw::shell
+}  // namespace kw::metro

@@ -12,7 +12,7 @@
 
 // Owners of what COM hands out: interface references, BSTRs and VARIANTs, each released on
 // every path. Out-parameters are taken through Put(), which releases what was held first.
-namespace kw::metro {
+namespace kw {
 
 template <class T>
 class TComPtr {
@@ -124,4 +124,4 @@ inline VARIANT SelfChild() noexcept {
   return self;
 }
 
-}  // namespace kw::metro
+}  // namespace kw
