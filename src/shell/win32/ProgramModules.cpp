@@ -1,6 +1,7 @@
 #include "shell/win32/ProgramModules.h"
 
 #include "metro_ui/MetroMessages.h"
+#include "metro_ui/MetroStyler.h"
 #include "security/CpxProvider.h"
 #include "shell/win32/OneInstance.h"
 #include "shell/win32/WindowsVersion.h"
@@ -22,12 +23,14 @@ TProgramModules::TProgramModules() : FWindowsVersionFlag(ReadWindowsVersionFlag(
   FTraceConfiguration = std::make_unique<transport::TMainProcessTraceConfiguration>();
   security::RegisterCpxSecurityProvider();
   metro_ui::RegisterMetroMessages();
+  metro_ui::RegisterKWMetroStyler();
   OneInstance();
   FLog = std::make_unique<trace::TTileAgentLog>();
 }
 
 TProgramModules::~TProgramModules() {
   FLog.reset();
+  metro_ui::MetroStylerClass().Free();
   // The listener returns what is still queued while the transport window is there to do it.
   transport::FreeGlobalProcessWindowListener();
   FTraceConfiguration.reset();
