@@ -35,6 +35,7 @@ void TfrmMetroAddAccount::FormCreate() {
   FCancel = CreateButton(window, u"&Cancel", IdCancel);
   FEditBrush.Reset(::CreateSolidBrush(ColorToRGB(MetroStyler().EditColor())));
   ApplyMode();
+  ApplyError();
 }
 
 void TfrmMetroAddAccount::SetMode(TAddMetroAccountMode AValue) {
