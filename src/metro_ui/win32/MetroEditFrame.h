@@ -25,7 +25,7 @@ class TframeMetroEditControl {
   static constexpr int DesignWidth = 320;
   static constexpr int DesignHeight = 32;
   // The password box's text, also its buffers' size from the start.
-  static constexpr int PasswordCapacity = 1024;
+  static constexpr int PasswordCapacity = 256;
 
   // AEditId names the edit control; ARevealId the show-password button, which only a
   // password box has.

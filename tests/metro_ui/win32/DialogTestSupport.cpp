@@ -1,7 +1,5 @@
 #include "metro_ui/win32/DialogTestSupport.h"
 
-#include <winternl.h>
-
 #include "support/win32/MessagePump.h"
 
 namespace kw::metro_ui::test {
@@ -23,8 +21,16 @@ constexpr size_t GdiHandleCount = 0x10000;
 // GdiSharedHandleTable's offset in the 64-bit process environment block.
 constexpr size_t GdiSharedHandleTableOffset = 0xF8;
 
+// The process environment block, from the thread's block at gs:0x60 (NtCurrentTeb reads the
+// same, but GCC 12's optimiser takes its read for one outside an array).
+const uint8_t* ProcessEnvironmentBlock() {
+  const uint8_t* peb = nullptr;
+  asm("movq %%gs:0x60, %0" : "=r"(peb));
+  return peb;
+}
+
 uint32_t CountGdiHandles() {
-  const auto* peb = reinterpret_cast<const uint8_t*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+  const uint8_t* peb = ProcessEnvironmentBlock();
   const auto* table = *reinterpret_cast<const TGdiHandleEntry* const*>(peb + GdiSharedHandleTableOffset);
   if (!table) return 0;
   uint32_t count = 0;
