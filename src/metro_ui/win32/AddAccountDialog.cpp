@@ -13,9 +13,6 @@ namespace {
 using TMeasures = TAddAccountMeasures;
 using TTexts = TAddAccountTexts;
 
-// Pixels at 96 dots per inch: the base font and the title's.
-constexpr int BaseFontPixels = 11;
-constexpr int HeaderFontPixels = 16;
 // The read-only account name starts where the box's text would.
 constexpr int AccountNameTextLeft = 5;
 
@@ -76,21 +73,16 @@ void TfrmMetroAddAccount::SetErrorString(std::u16string_view AValue) {
 
 void TfrmMetroAddAccount::ApplyError() {
   SetControlText(FError, FModel.Error().Text());
-  ShowControl(FError, FModel.Error().Visible());
   LayOut();
 }
 
 void TfrmMetroAddAccount::DpiChanged() {
-  FBaseFont = CreateMetroFont(BaseFontPixels, Dpi());
-  FHeaderFont = CreateMetroFont(HeaderFontPixels, Dpi(), FW_BOLD);
-  const int editPoints = MetroStyler().EditFontSize();
-  FEditFont = CreateMetroPointFont(editPoints, Dpi());
-  FLabelFont = CreateMetroPointFont(editPoints, Dpi());
+  FFonts.Make(Dpi());
   LayOut();
 }
 
 void TfrmMetroAddAccount::LayOut() {
-  if (!FBaseFont) return;
+  if (!FFonts.Base) return;
   const TkwCustomMetroStyler& styler = MetroStyler();
   const TAddAccountModeView view = FModel.View();
   const int margin = Scaled(styler.ControlsMargin());
@@ -100,7 +92,7 @@ void TfrmMetroAddAccount::LayOut() {
   const int inner = right - left;
 
   int top = CaptionHeight() + margin;
-  const int titleHeight = WrappedTextHeight(Handle(), FHeaderFont.Get(), WindowText(FTitle), inner);
+  const int titleHeight = WrappedTextHeight(Handle(), FFonts.Header.Get(), WindowText(FTitle), inner);
   PlaceControl(FTitle, {left, top, right, top + titleHeight});
   top += titleHeight + margin;
 
@@ -109,27 +101,19 @@ void TfrmMetroAddAccount::LayOut() {
     const int rowHeight = Scaled(TMeasures::AccountRowHeight);
     FAccountImage = {left, top, left + Scaled(TMeasures::AccountImageWidth), top + rowHeight};
     const RECT name{left + Scaled(TMeasures::AccountNameLeft), top, right, top + rowHeight};
-    FAccountNameBox->SetBounds(name, Dpi(), FEditFont.Get());
+    FAccountNameBox->SetBounds(name, Dpi(), FFonts.Edit.Get());
     PlaceControl(FAccountNameLabel, {name.left + Scaled(AccountNameTextLeft), name.top, name.right, name.bottom});
     top += rowHeight + margin;
   }
 
   const int boxHeight = Scaled(TMeasures::BoxHeight);
-  FLoginBox->SetBounds({left, top, right, top + boxHeight}, Dpi(), FEditFont.Get());
+  FLoginBox->SetBounds({left, top, right, top + boxHeight}, Dpi(), FFonts.Edit.Get());
   top += boxHeight;
-  FPasswordBox->SetBounds({left, top, right, top + boxHeight}, Dpi(), FEditFont.Get());
+  FPasswordBox->SetBounds({left, top, right, top + boxHeight}, Dpi(), FFonts.Edit.Get());
   top += boxHeight + margin;
 
-  FErrorPanel = {};
-  if (FModel.Error().Visible()) {
-    const int padding = Scaled(TErrorPanel::TextPadding);
-    const int textHeight =
-        WrappedTextHeight(Handle(), FLabelFont.Get(), FModel.Error().Text(), inner - 2 * padding);
-    const int height = TErrorPanel::Height(textHeight, Scaled(TErrorPanel::DesignHeight), padding);
-    FErrorPanel = {left, top, right, top + height};
-    PlaceControl(FError, {left + padding, top + padding, right - padding, top + height - padding});
-    top += height + margin;
-  }
+  FErrorPanel = LayOutErrorPanel(Handle(), FError, FFonts.Edit.Get(), FModel.Error().Text(), left, right, top, Dpi());
+  if (FErrorPanel.bottom > FErrorPanel.top) top = FErrorPanel.bottom + margin;
 
   const TAddAccountButtons buttons =
       LayoutAddAccountButtons(inner, margin, Scaled(TMeasures::MinButtonWidth));
@@ -224,15 +208,15 @@ bool TfrmMetroAddAccount::DrawItem(const DRAWITEMSTRUCT& AItem) {
   if (FrameDrawItem(AItem) || FPasswordBox->DrawItem(AItem)) return true;
   const HWND item = AItem.hwndItem;
   if (item == FSave) {
-    PaintMetroButton(AItem, TMetroButtonKind::Highlight, FBaseFont.Get(), Dpi());
+    PaintMetroButton(AItem, TMetroButtonKind::Highlight, FFonts.Base.Get(), Dpi());
   } else if (item == FCancel) {
-    PaintMetroButton(AItem, TMetroButtonKind::Normal, FBaseFont.Get(), Dpi(), FModel.View().CancelDropDown);
+    PaintMetroButton(AItem, TMetroButtonKind::Normal, FFonts.Base.Get(), Dpi(), FModel.View().CancelDropDown);
   } else if (item == FTitle) {
-    PaintMetroLabel(AItem, TLabelFormat::Header, FHeaderFont.Get(), TMetroColors::Header, BackgroundColor(), Dpi());
+    PaintMetroLabel(AItem, TLabelFormat::Header, FFonts.Header.Get(), TMetroColors::Header, BackgroundColor(), Dpi());
   } else if (item == FAccountNameLabel) {
-    PaintMetroLabel(AItem, TLabelFormat::SingleLine, FLabelFont.Get(), TMetroColors::Text, BackgroundColor(), Dpi());
+    PaintMetroLabel(AItem, TLabelFormat::SingleLine, FFonts.Edit.Get(), TMetroColors::Text, BackgroundColor(), Dpi());
   } else if (item == FError) {
-    PaintMetroLabel(AItem, TLabelFormat::CentredWrapped, FLabelFont.Get(), TMetroColors::Text, ColorToRGB(clCream),
+    PaintMetroLabel(AItem, TLabelFormat::CentredWrapped, FFonts.Edit.Get(), TMetroColors::Text, ColorToRGB(clCream),
                     Dpi());
   } else {
     return false;

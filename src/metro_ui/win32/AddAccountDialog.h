@@ -9,6 +9,7 @@
 #include "metro_ui/AddAccountModel.h"
 #include "metro_ui/MetroMessages.h"
 #include "metro_ui/win32/MetroEditFrame.h"
+#include "metro_ui/win32/MetroLook.h"
 #include "metro_ui/win32/MetroForm.h"
 #include "util/MethodEvent.h"
 #include "util/win32/UniqueHandle.h"
@@ -114,10 +115,7 @@ class TfrmMetroAddAccount final : public TkwCustomMetroForm {
   HWND FCancel = nullptr;
   RECT FAccountImage{};
   RECT FErrorPanel{};
-  unique_hfont FBaseFont;
-  unique_hfont FHeaderFont;
-  unique_hfont FEditFont;
-  unique_hfont FLabelFont;
+  TDialogFonts FFonts;
   unique_hbrush FEditBrush;
 };
 

@@ -17,8 +17,6 @@ using TMeasures = TMasterPasswordMeasures;
 using TTexts = TMasterPasswordTexts;
 
 // Pixels at 96 dots per inch.
-constexpr int BaseFontPixels = 11;
-constexpr int HeaderFontPixels = 16;
 constexpr int ButtonTextPadding = 24;
 
 }  // namespace
@@ -52,50 +50,37 @@ void TfrmMetroMasterPasswordDialog::SetErrorString(std::u16string_view AValue) {
 
 void TfrmMetroMasterPasswordDialog::ApplyError() {
   SetControlText(FError, FModel.Error().Text());
-  ShowControl(FError, FModel.Error().Visible());
   LayOut();
 }
 
 void TfrmMetroMasterPasswordDialog::DpiChanged() {
-  FBaseFont = CreateMetroFont(BaseFontPixels, Dpi());
-  FHeaderFont = CreateMetroFont(HeaderFontPixels, Dpi(), FW_BOLD);
-  const int editPoints = MetroStyler().EditFontSize();
-  FEditFont = CreateMetroPointFont(editPoints, Dpi());
-  FLabelFont = CreateMetroPointFont(editPoints, Dpi());
+  FFonts.Make(Dpi());
   LayOut();
 }
 
 void TfrmMetroMasterPasswordDialog::LayOut() {
-  if (!FBaseFont) return;
+  if (!FFonts.Base) return;
   const int margin = Scaled(MetroStyler().ControlsMargin());
   const int inner = Scaled(TMeasures::BoxWidth);
   const int left = margin;
   const int right = margin + inner;
 
   int top = margin;
-  const int titleHeight = WrappedTextHeight(Handle(), FHeaderFont.Get(), TTexts::Title, inner);
+  const int titleHeight = WrappedTextHeight(Handle(), FFonts.Header.Get(), TTexts::Title, inner);
   PlaceControl(FTitle, {left, top, right, top + titleHeight});
   top += titleHeight + margin;
 
   const int boxHeight = Scaled(TMeasures::BoxHeight);
-  FPasswordBox->SetBounds({left, top, right, top + boxHeight}, Dpi(), FEditFont.Get());
+  FPasswordBox->SetBounds({left, top, right, top + boxHeight}, Dpi(), FFonts.Edit.Get());
   top += boxHeight + margin;
 
-  FErrorPanel = {};
-  if (FModel.Error().Visible()) {
-    const int padding = Scaled(TErrorPanel::TextPadding);
-    const int textHeight =
-        WrappedTextHeight(Handle(), FLabelFont.Get(), FModel.Error().Text(), inner - 2 * padding);
-    const int height = TErrorPanel::Height(textHeight, Scaled(TErrorPanel::DesignHeight), padding);
-    FErrorPanel = {left, top, right, top + height};
-    PlaceControl(FError, {left + padding, top + padding, right - padding, top + height - padding});
-    top += height + margin;
-  }
+  FErrorPanel = LayOutErrorPanel(Handle(), FError, FFonts.Edit.Get(), FModel.Error().Text(), left, right, top, Dpi());
+  if (FErrorPanel.bottom > FErrorPanel.top) top = FErrorPanel.bottom + margin;
 
   // Side by side at the right end, Cancel rightmost, each wide enough for its caption.
   const auto buttonWidth = [&](HWND AButton) {
     return std::max(Scaled(TMeasures::MinButtonWidth),
-                    TextWidth(Handle(), FBaseFont.Get(), WindowText(AButton)) + Scaled(ButtonTextPadding));
+                    TextWidth(Handle(), FFonts.Base.Get(), WindowText(AButton)) + Scaled(ButtonTextPadding));
   };
   const int buttonsHeight = Scaled(TMeasures::ButtonsHeight);
   const int cancelWidth = buttonWidth(FCancel);
@@ -175,13 +160,13 @@ bool TfrmMetroMasterPasswordDialog::DrawItem(const DRAWITEMSTRUCT& AItem) {
   if (FPasswordBox->DrawItem(AItem)) return true;
   const HWND item = AItem.hwndItem;
   if (item == FUnlock) {
-    PaintMetroButton(AItem, TMetroButtonKind::Highlight, FBaseFont.Get(), Dpi());
+    PaintMetroButton(AItem, TMetroButtonKind::Highlight, FFonts.Base.Get(), Dpi());
   } else if (item == FCancel) {
-    PaintMetroButton(AItem, TMetroButtonKind::Normal, FBaseFont.Get(), Dpi());
+    PaintMetroButton(AItem, TMetroButtonKind::Normal, FFonts.Base.Get(), Dpi());
   } else if (item == FTitle) {
-    PaintMetroLabel(AItem, TLabelFormat::Header, FHeaderFont.Get(), TMetroColors::Header, BackgroundColor(), Dpi());
+    PaintMetroLabel(AItem, TLabelFormat::Header, FFonts.Header.Get(), TMetroColors::Header, BackgroundColor(), Dpi());
   } else if (item == FError) {
-    PaintMetroLabel(AItem, TLabelFormat::CentredWrapped, FLabelFont.Get(), TMetroColors::Text, ColorToRGB(clCream),
+    PaintMetroLabel(AItem, TLabelFormat::CentredWrapped, FFonts.Edit.Get(), TMetroColors::Text, ColorToRGB(clCream),
                     Dpi());
   } else {
     return false;

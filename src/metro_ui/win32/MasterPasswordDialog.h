@@ -10,6 +10,7 @@
 #include "metro_ui/MetroMessages.h"
 #include "metro_ui/win32/MetroDialog.h"
 #include "metro_ui/win32/MetroEditFrame.h"
+#include "metro_ui/win32/MetroLook.h"
 #include "util/MethodEvent.h"
 #include "util/win32/UniqueHandle.h"
 
@@ -93,10 +94,7 @@ class TfrmMetroMasterPasswordDialog final : public TMetroDialog {
   HWND FCancel = nullptr;
   RECT FErrorPanel{};
   bool FPlaced = false;
-  unique_hfont FBaseFont;
-  unique_hfont FHeaderFont;
-  unique_hfont FEditFont;
-  unique_hfont FLabelFont;
+  TDialogFonts FFonts;
   unique_hbrush FEditBrush;
 };
 

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "metro_ui/DialogScale.h"
+#include "metro_ui/ErrorPanel.h"
+#include "metro_ui/win32/DialogControls.h"
 
 namespace kw::metro_ui {
 
@@ -92,6 +94,26 @@ unique_hfont CreateMetroFont(int APixels, int ADpi, int AWeight) {
 
 unique_hfont CreateMetroPointFont(int APoints, int ADpi, int AWeight) {
   return CreateFontOfHeight(PointsToPixels(APoints, ADpi), AWeight);
+}
+
+void TDialogFonts::Make(int ADpi) {
+  // Pixels at 96 dots per inch.
+  constexpr int BasePixels = 11;
+  constexpr int HeaderPixels = 16;
+  Base = CreateMetroFont(BasePixels, ADpi);
+  Header = CreateMetroFont(HeaderPixels, ADpi, FW_BOLD);
+  Edit = CreateMetroPointFont(MetroStyler().EditFontSize(), ADpi);
+}
+
+RECT LayOutErrorPanel(HWND AWindow, HWND ALabel, HFONT AFont, std::u16string_view AText, int ALeft, int ARight,
+                      int ATop, int ADpi) {
+  ShowControl(ALabel, !AText.empty());
+  if (AText.empty()) return {};
+  const int padding = ScaleToDpi(TErrorPanel::TextPadding, ADpi);
+  const int textHeight = WrappedTextHeight(AWindow, AFont, AText, ARight - ALeft - 2 * padding);
+  const int height = TErrorPanel::Height(textHeight, ScaleToDpi(TErrorPanel::DesignHeight, ADpi), padding);
+  PlaceControl(ALabel, {ALeft + padding, ATop + padding, ARight - padding, ATop + height - padding});
+  return {ALeft, ATop, ARight, ATop + height};
 }
 
 void PaintPanel(HDC ADC, const RECT& ARect, COLORREF AFill, COLORREF ABorder, int ABorderWidth) {

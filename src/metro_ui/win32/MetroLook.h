@@ -23,6 +23,17 @@ unique_hfont CreateMetroFont(int APixels, int ADpi, int AWeight = FW_NORMAL);
 // The same for a size in points.
 unique_hfont CreateMetroPointFont(int APoints, int ADpi, int AWeight = FW_NORMAL);
 
+// The fonts of the add-account and master-password dialogs at one dots per inch: the base
+// font of the buttons ("Tahoma" 11 pixels at 96 dots per inch), the title's, and the
+// styler's EditFontSize for the text boxes and the labels about them.
+struct TDialogFonts {
+  unique_hfont Base;
+  unique_hfont Header;
+  unique_hfont Edit;
+
+  void Make(int ADpi);
+};
+
 // The colours of the painted parts, which the dialogs take from no styler.
 struct TMetroColors {
   static constexpr COLORREF Caption = RGB(0x2B, 0x57, 0x9A);
@@ -74,6 +85,12 @@ enum class TLabelFormat : uint8_t {
 
 void PaintMetroLabel(const DRAWITEMSTRUCT& AItem, TLabelFormat AFormat, HFONT AFont, COLORREF AText,
                      COLORREF ABackground, int ADpi);
+
+// Places the error panel's label for AText (its text set already) between ALeft and ARight
+// from ATop in AWindow, at ADpi; the panel's rectangle, empty when there is no text (the label
+// is hidden then).
+RECT LayOutErrorPanel(HWND AWindow, HWND ALabel, HFONT AFont, std::u16string_view AText, int ALeft, int ARight,
+                      int ATop, int ADpi);
 
 // The height of AText wrapped to AWidth in AFont.
 int WrappedTextHeight(HWND AWindow, HFONT AFont, std::u16string_view AText, int AWidth);
