@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the demo need on a Debian 12 machine.
+# Installs everything the build, the tests and the demo need on a Debian 12 machine, and the
+# packages named on its command line too (what one script needs beyond that).
 # Idempotent: when every package is present it only checks and returns.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev llvm
   openssl
+  "$@"
 )
 
 missing=()
