@@ -3,7 +3,8 @@
 // pop-up of the same standard controls made with plain Win32 calls. Run it from the
 // windows-release build under Wine:
 //
-//   scripts/wine-run.sh "$PWD/build/windows-release/wineprefix" build/windows-release/bench/timing_dialogs.exe
+//   scripts/wine-run.sh "$PWD/build/windows-release/wineprefix"
+//   build/windows-release/bench/timing_dialogs.exe
 #include <windows.h>
 
 #include <algorithm>
@@ -78,17 +79,18 @@ struct TShown {
 };
 
 TShown ShowBare() {
-  const HWND window = ::CreateWindowExW(WS_EX_TOPMOST, L"Static", L"Bare", WS_POPUP | WS_CAPTION, 300, 200, 382,
-                                        300, nullptr, nullptr, nullptr, nullptr);
+  const HWND window = ::CreateWindowExW(WS_EX_TOPMOST, L"Static", L"Bare", WS_POPUP | WS_CAPTION, 300, 200,
+                                        382, 300, nullptr, nullptr, nullptr, nullptr);
   const struct {
     const wchar_t* Class;
     DWORD Style;
     int Top;
-  } controls[] = {{L"Static", SS_CENTER, 18},        {L"Edit", WS_BORDER, 60},          {L"Edit", WS_BORDER, 100},
-                  {L"Edit", WS_BORDER | ES_PASSWORD, 132}, {L"Button", BS_DEFPUSHBUTTON, 190}, {L"Button", 0, 220}};
+  } controls[] = {{L"Static", SS_CENTER, 18},         {L"Edit", WS_BORDER, 60},
+                  {L"Edit", WS_BORDER, 100},          {L"Edit", WS_BORDER | ES_PASSWORD, 132},
+                  {L"Button", BS_DEFPUSHBUTTON, 190}, {L"Button", 0, 220}};
   for (const auto& control : controls) {
-    ::CreateWindowExW(0, control.Class, L"text", WS_CHILD | WS_VISIBLE | control.Style, 18, control.Top, 346, 25,
-                      window, nullptr, nullptr, nullptr);
+    ::CreateWindowExW(0, control.Class, L"text", WS_CHILD | WS_VISIBLE | control.Style, 18, control.Top, 346,
+                      25, window, nullptr, nullptr, nullptr);
   }
   ::ShowWindow(window, SW_SHOW);
   ::UpdateWindow(window);
@@ -139,8 +141,8 @@ void Measure(const char* AName, TShown (*AShow)()) {
     test::Pump();
   }
   std::sort(times.begin(), times.end());
-  std::printf("%-16s first %6.2f ms  median %6.2f ms  max %6.2f ms   GDI %3d  USER %3d per open dialog\n", AName,
-              first, times[times.size() / 2], times.back(), static_cast<int>(open.Gdi - closed.Gdi),
+  std::printf("%-16s first %6.2f ms  median %6.2f ms  max %6.2f ms   GDI %3d  USER %3d per open dialog\n",
+              AName, first, times[times.size() / 2], times.back(), static_cast<int>(open.Gdi - closed.Gdi),
               static_cast<int>(open.User - closed.User));
 }
 

@@ -13,10 +13,16 @@ TEST(ChooseLoginList, ShowsUpToFiveRowsAndScrollsBeyond) {
     bool Scrolls;
   };
   const Case cases[] = {
-      {0, 36, 0, false},   {1, 36, 36, false},  {3, 36, 108, false}, {5, 36, 180, false},
-      {6, 36, 180, true},  {7, 36, 180, true},  {100, 36, 180, true},
+      {0, 36, 0, false},
+      {1, 36, 36, false},
+      {3, 36, 108, false},
+      {5, 36, 180, false},
+      {6, 36, 180, true},
+      {7, 36, 180, true},
+      {100, 36, 180, true},
       // The rows' height at 144 dots per inch.
-      {3, 54, 162, false}, {-1, 36, 0, false},
+      {3, 54, 162, false},
+      {-1, 36, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Logins << " logins");

@@ -26,10 +26,13 @@ namespace {
 using namespace kw::metro_ui;
 
 constexpr const char16_t* SampleLogins[] = {
-    u"alice@contoso.com",        u"bob.smith@contoso.com",
+    u"alice@contoso.com",
+    u"bob.smith@contoso.com",
     u"carol.whitfield-longname.for.work@subsidiary.contoso.com",
-    u"dave@contoso.com",         u"erin@contoso.com",
-    u"frank@contoso.com",        u"grace@contoso.com",
+    u"dave@contoso.com",
+    u"erin@contoso.com",
+    u"frank@contoso.com",
+    u"grace@contoso.com",
 };
 
 std::unique_ptr<TMetroAccount> SampleAccount(int ACount) {

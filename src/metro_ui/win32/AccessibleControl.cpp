@@ -53,7 +53,9 @@ class TAccessibleControl final : public IAccessible, public IOleWindow {
   }
 
   // IDispatch
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* ACount) override { return FInner->GetTypeInfoCount(ACount); }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* ACount) override {
+    return FInner->GetTypeInfoCount(ACount);
+  }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT AIndex, LCID ALocale, ITypeInfo** AInfo) override {
     return FInner->GetTypeInfo(AIndex, ALocale, AInfo);
   }
@@ -70,7 +72,8 @@ class TAccessibleControl final : public IAccessible, public IOleWindow {
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT AChild, BSTR* AName) override {
     if (!IsSelf(AChild) || FName.empty()) return FInner->get_accName(AChild, AName);
     if (!AName) return E_POINTER;
-    *AName = ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(FName.data()), static_cast<UINT>(FName.size()));
+    *AName =
+        ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(FName.data()), static_cast<UINT>(FName.size()));
     return *AName ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT AChild, VARIANT* ARole) override {
@@ -82,7 +85,8 @@ class TAccessibleControl final : public IAccessible, public IOleWindow {
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT AChild, VARIANT* AState) override {
     const HRESULT result = FInner->get_accState(AChild, AState);
-    if (result == S_OK && IsSelf(AChild) && FProtected && AState->vt == VT_I4) AState->lVal |= STATE_SYSTEM_PROTECTED;
+    if (result == S_OK && IsSelf(AChild) && FProtected && AState->vt == VT_I4)
+      AState->lVal |= STATE_SYSTEM_PROTECTED;
     return result;
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT AChild, BSTR* AValue) override {
@@ -93,15 +97,21 @@ class TAccessibleControl final : public IAccessible, public IOleWindow {
     return FInner->get_accValue(AChild, AValue);
   }
 
-  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** AParent) override { return FInner->get_accParent(AParent); }
-  HRESULT STDMETHODCALLTYPE get_accChildCount(long* ACount) override { return FInner->get_accChildCount(ACount); }
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** AParent) override {
+    return FInner->get_accParent(AParent);
+  }
+  HRESULT STDMETHODCALLTYPE get_accChildCount(long* ACount) override {
+    return FInner->get_accChildCount(ACount);
+  }
   HRESULT STDMETHODCALLTYPE get_accChild(VARIANT AChild, IDispatch** AObject) override {
     return FInner->get_accChild(AChild, AObject);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT AChild, BSTR* AText) override {
     return FInner->get_accDescription(AChild, AText);
   }
-  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT AChild, BSTR* AText) override { return FInner->get_accHelp(AChild, AText); }
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT AChild, BSTR* AText) override {
+    return FInner->get_accHelp(AChild, AText);
+  }
   HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* AFile, VARIANT AChild, long* ATopic) override {
     return FInner->get_accHelpTopic(AFile, AChild, ATopic);
   }
@@ -109,11 +119,15 @@ class TAccessibleControl final : public IAccessible, public IOleWindow {
     return FInner->get_accKeyboardShortcut(AChild, AText);
   }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* AChild) override { return FInner->get_accFocus(AChild); }
-  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* AChildren) override { return FInner->get_accSelection(AChildren); }
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* AChildren) override {
+    return FInner->get_accSelection(AChildren);
+  }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT AChild, BSTR* AText) override {
     return FInner->get_accDefaultAction(AChild, AText);
   }
-  HRESULT STDMETHODCALLTYPE accSelect(long AFlags, VARIANT AChild) override { return FInner->accSelect(AFlags, AChild); }
+  HRESULT STDMETHODCALLTYPE accSelect(long AFlags, VARIANT AChild) override {
+    return FInner->accSelect(AFlags, AChild);
+  }
   HRESULT STDMETHODCALLTYPE accLocation(long* ALeft, long* ATop, long* AWidth, long* AHeight,
                                         VARIANT AChild) override {
     return FInner->accLocation(ALeft, ATop, AWidth, AHeight, AChild);
@@ -124,8 +138,12 @@ class TAccessibleControl final : public IAccessible, public IOleWindow {
   HRESULT STDMETHODCALLTYPE accHitTest(long ALeft, long ATop, VARIANT* AChild) override {
     return FInner->accHitTest(ALeft, ATop, AChild);
   }
-  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT AChild) override { return FInner->accDoDefaultAction(AChild); }
-  HRESULT STDMETHODCALLTYPE put_accName(VARIANT AChild, BSTR AName) override { return FInner->put_accName(AChild, AName); }
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT AChild) override {
+    return FInner->accDoDefaultAction(AChild);
+  }
+  HRESULT STDMETHODCALLTYPE put_accName(VARIANT AChild, BSTR AName) override {
+    return FInner->put_accName(AChild, AName);
+  }
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT AChild, BSTR AValue) override {
     return FInner->put_accValue(AChild, AValue);
   }
@@ -159,11 +177,13 @@ struct TSubclassData {
 
 LRESULT AnswerGetObject(HWND AWindow, WPARAM AWParam, const TSubclassData& AData) {
   TComPtr<IAccessible> inner;
-  if (::CreateStdAccessibleObject(AWindow, OBJID_CLIENT, __uuidof(IAccessible), inner.PutVoid()) != S_OK) return 0;
+  if (::CreateStdAccessibleObject(AWindow, OBJID_CLIENT, __uuidof(IAccessible), inner.PutVoid()) != S_OK)
+    return 0;
   TAccessibility accessibility = AData.Accessibility;
   accessibility.Name = AData.Name;
   auto* object = new TAccessibleControl(AWindow, std::move(inner), accessibility);
-  const LRESULT result = ::LresultFromObject(__uuidof(IAccessible), AWParam, static_cast<IAccessible*>(object));
+  const LRESULT result =
+      ::LresultFromObject(__uuidof(IAccessible), AWParam, static_cast<IAccessible*>(object));
   object->Release();
   // A negative result is an error: the system's own object is then made instead.
   return result > 0 ? result : 0;
@@ -186,7 +206,8 @@ LRESULT CALLBACK SubclassProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARA
 void SetAccessibility(HWND AControl, const TAccessibility& AAccessibility) {
   auto* data = new TSubclassData{AAccessibility, std::u16string(AAccessibility.Name)};
   data->Accessibility.Name = {};
-  if (!::SetWindowSubclass(AControl, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(data))) delete data;
+  if (!::SetWindowSubclass(AControl, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(data)))
+    delete data;
 }
 
 }  // namespace kw::metro_ui

@@ -22,11 +22,12 @@ void TfrmMetroAddAccount::FormCreate() {
   CreateFrame();
   const HWND window = Handle();
   FTitle = CreateLabel(window, TTexts::TitleAddAccount, IdTitle);
-  FAccountNameBox = std::make_unique<TframeMetroEditControl>(window, IdAccountName, TTexts::EnterAccountName, false, 0);
+  FAccountNameBox =
+      std::make_unique<TframeMetroEditControl>(window, IdAccountName, TTexts::EnterAccountName, false, 0);
   FAccountNameLabel = CreateLabel(window, u"", IdAccountNameLabel);
   FLoginBox = std::make_unique<TframeMetroEditControl>(window, IdLogin, TTexts::EnterLogin, false, 0);
-  FPasswordBox =
-      std::make_unique<TframeMetroEditControl>(window, IdPassword, TTexts::EnterPassword, true, IdShowPassword);
+  FPasswordBox = std::make_unique<TframeMetroEditControl>(window, IdPassword, TTexts::EnterPassword, true,
+                                                          IdShowPassword);
   FError = CreateLabel(window, u"", IdError);
   FSave = CreateButton(window, u"&Save", IdSave);
   FCancel = CreateButton(window, u"&Cancel", IdCancel);
@@ -102,7 +103,8 @@ void TfrmMetroAddAccount::LayOut() {
     FAccountImage = {left, top, left + Scaled(TMeasures::AccountImageWidth), top + rowHeight};
     const RECT name{left + Scaled(TMeasures::AccountNameLeft), top, right, top + rowHeight};
     FAccountNameBox->SetBounds(name, Dpi(), FFonts.Edit.Get());
-    PlaceControl(FAccountNameLabel, {name.left + Scaled(AccountNameTextLeft), name.top, name.right, name.bottom});
+    PlaceControl(FAccountNameLabel,
+                 {name.left + Scaled(AccountNameTextLeft), name.top, name.right, name.bottom});
     top += rowHeight + margin;
   }
 
@@ -112,7 +114,8 @@ void TfrmMetroAddAccount::LayOut() {
   FPasswordBox->SetBounds({left, top, right, top + boxHeight}, Dpi(), FFonts.Edit.Get());
   top += boxHeight + margin;
 
-  FErrorPanel = LayOutErrorPanel(Handle(), FError, FFonts.Edit.Get(), FModel.Error().Text(), left, right, top, Dpi());
+  FErrorPanel =
+      LayOutErrorPanel(Handle(), FError, FFonts.Edit.Get(), FModel.Error().Text(), left, right, top, Dpi());
   if (FErrorPanel.bottom > FErrorPanel.top) top = FErrorPanel.bottom + margin;
 
   const TAddAccountButtons buttons =
@@ -212,12 +215,14 @@ bool TfrmMetroAddAccount::DrawItem(const DRAWITEMSTRUCT& AItem) {
   } else if (item == FCancel) {
     PaintMetroButton(AItem, TMetroButtonKind::Normal, FFonts.Base.Get(), Dpi(), FModel.View().CancelDropDown);
   } else if (item == FTitle) {
-    PaintMetroLabel(AItem, TLabelFormat::Header, FFonts.Header.Get(), TMetroColors::Header, BackgroundColor(), Dpi());
-  } else if (item == FAccountNameLabel) {
-    PaintMetroLabel(AItem, TLabelFormat::SingleLine, FFonts.Edit.Get(), TMetroColors::Text, BackgroundColor(), Dpi());
-  } else if (item == FError) {
-    PaintMetroLabel(AItem, TLabelFormat::CentredWrapped, FFonts.Edit.Get(), TMetroColors::Text, ColorToRGB(clCream),
+    PaintMetroLabel(AItem, TLabelFormat::Header, FFonts.Header.Get(), TMetroColors::Header, BackgroundColor(),
                     Dpi());
+  } else if (item == FAccountNameLabel) {
+    PaintMetroLabel(AItem, TLabelFormat::SingleLine, FFonts.Edit.Get(), TMetroColors::Text, BackgroundColor(),
+                    Dpi());
+  } else if (item == FError) {
+    PaintMetroLabel(AItem, TLabelFormat::CentredWrapped, FFonts.Edit.Get(), TMetroColors::Text,
+                    ColorToRGB(clCream), Dpi());
   } else {
     return false;
   }

@@ -9,8 +9,8 @@
 #include "metro_ui/AddAccountModel.h"
 #include "metro_ui/MetroMessages.h"
 #include "metro_ui/win32/MetroEditFrame.h"
-#include "metro_ui/win32/MetroLook.h"
 #include "metro_ui/win32/MetroForm.h"
+#include "metro_ui/win32/MetroLook.h"
 #include "util/MethodEvent.h"
 #include "util/win32/UniqueHandle.h"
 

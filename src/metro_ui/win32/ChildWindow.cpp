@@ -14,7 +14,8 @@ TChildWindow::~TChildWindow() {
   }
 }
 
-void TChildWindow::CreateHandle(const wchar_t* AClassName, HWND AParent, DWORD AStyle, DWORD AExStyle, int AId) {
+void TChildWindow::CreateHandle(const wchar_t* AClassName, HWND AParent, DWORD AStyle, DWORD AExStyle,
+                                int AId) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
@@ -37,9 +38,11 @@ LRESULT TChildWindow::WndProc(UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
   return ::DefWindowProcW(FWindow, AMessage, AWParam, ALParam);
 }
 
-LRESULT CALLBACK TChildWindow::StaticWndProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam) noexcept {
+LRESULT CALLBACK TChildWindow::StaticWndProc(HWND AWindow, UINT AMessage, WPARAM AWParam,
+                                             LPARAM ALParam) noexcept {
   if (AMessage == WM_NCCREATE) {
-    auto* created = static_cast<TChildWindow*>(reinterpret_cast<const CREATESTRUCTW*>(ALParam)->lpCreateParams);
+    auto* created =
+        static_cast<TChildWindow*>(reinterpret_cast<const CREATESTRUCTW*>(ALParam)->lpCreateParams);
     created->FWindow = AWindow;
     ::SetWindowLongPtrW(AWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
   }

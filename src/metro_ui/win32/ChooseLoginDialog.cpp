@@ -29,12 +29,14 @@ void TfrmMetroChooseLogin::FormCreate() {
 }
 
 void TfrmMetroChooseLogin::SetAccount(const TMetroAccount& AValue) {
-  if (FSelecting) throw Exception(u"The choose-login dialog's account cannot change while a login is being chosen");
+  if (FSelecting)
+    throw Exception(u"The choose-login dialog's account cannot change while a login is being chosen");
   std::unique_ptr<TMetroAccount> copy = AValue.Clone();
   FMetroLoginList->Clear();
   FAccount = std::move(copy);
   SetControlText(FAccountName, FAccount->Name());
-  for (int32_t index = 0; index < FAccount->LoginsCount(); ++index) FMetroLoginList->AddLogin(FAccount->Logins(index));
+  for (int32_t index = 0; index < FAccount->LoginsCount(); ++index)
+    FMetroLoginList->AddLogin(FAccount->Logins(index));
   LayOut();
 }
 
@@ -114,14 +116,16 @@ bool TfrmMetroChooseLogin::Command(int AId, int ACode, HWND) {
 bool TfrmMetroChooseLogin::DrawItem(const DRAWITEMSTRUCT& AItem) {
   if (FrameDrawItem(AItem)) return true;
   if (AItem.hwndItem != FAccountName) return false;
-  PaintMetroLabel(AItem, TLabelFormat::SingleLine, FAccountFont.Get(), TMetroColors::Text, BackgroundColor(), Dpi());
+  PaintMetroLabel(AItem, TLabelFormat::SingleLine, FAccountFont.Get(), TMetroColors::Text, BackgroundColor(),
+                  Dpi());
   return true;
 }
 
 void TfrmMetroChooseLogin::Paint(HDC ADC) {
   PaintFrame(ADC);
   const TkwCustomMetroStyler& styler = MetroStyler();
-  PaintPanel(ADC, FContent, ColorToRGB(styler.EditColor()), ColorToRGB(styler.ControlsBorderColor()), Scaled(1));
+  PaintPanel(ADC, FContent, ColorToRGB(styler.EditColor()), ColorToRGB(styler.ControlsBorderColor()),
+             Scaled(1));
 }
 
 }  // namespace kw::metro_ui

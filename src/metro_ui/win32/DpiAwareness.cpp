@@ -12,7 +12,8 @@ using TGetDpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 
 template <class T>
 T User32Routine(const char* AName) {
-  return reinterpret_cast<T>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), AName)));
+  return reinterpret_cast<T>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), AName)));
 }
 
 TGetDpiForMonitor GetDpiForMonitorRoutine() {

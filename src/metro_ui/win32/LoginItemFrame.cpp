@@ -95,6 +95,8 @@ int TMetroLoginList::GetItemHeight() const {
   return row.bottom - row.top;
 }
 
-void TMetroLoginList::ehLoginItemSelected(const TMetroLogin& ALogin) { FMetroChooseLoginForm.LoginSelected(ALogin); }
+void TMetroLoginList::ehLoginItemSelected(const TMetroLogin& ALogin) {
+  FMetroChooseLoginForm.LoginSelected(ALogin);
+}
 
 }  // namespace kw::metro_ui

@@ -53,7 +53,8 @@ class TframeLoginItem final : public TChildWindow {
 // The dialog's rows, which it owns: clearing or freeing the list frees them.
 class TMetroLoginList {
  public:
-  explicit TMetroLoginList(TfrmMetroChooseLogin& AMetroChooseLoginForm) : FMetroChooseLoginForm(AMetroChooseLoginForm) {}
+  explicit TMetroLoginList(TfrmMetroChooseLogin& AMetroChooseLoginForm)
+      : FMetroChooseLoginForm(AMetroChooseLoginForm) {}
 
   // A row for ALogin at the end of the dialog's list box; its index.
   int AddLogin(const TMetroLogin& AMetroLogin);

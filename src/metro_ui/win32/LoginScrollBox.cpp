@@ -16,12 +16,13 @@ TLoginScrollBox::TLoginScrollBox(HWND AParent, int AId) {
 
 int TLoginScrollBox::ScrollBarWidth(int ADpi) {
   using TGetSystemMetricsForDpi = int(WINAPI*)(int, UINT);
-  static const auto forDpi = reinterpret_cast<TGetSystemMetricsForDpi>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+  static const auto forDpi = reinterpret_cast<TGetSystemMetricsForDpi>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
   return forDpi ? forDpi(SM_CXVSCROLL, static_cast<UINT>(ADpi)) : ::GetSystemMetrics(SM_CXVSCROLL);
 }
 
-void TLoginScrollBox::LayOutRows(const HWND* ARows, int ACount, int ARowWidth, int ARowHeight, int AVisibleHeight) {
+void TLoginScrollBox::LayOutRows(const HWND* ARows, int ACount, int ARowWidth, int ARowHeight,
+                                 int AVisibleHeight) {
   FRowHeight = ARowHeight;
   FContentHeight = ARowHeight * ACount;
   FVisibleHeight = AVisibleHeight;
@@ -60,15 +61,30 @@ LRESULT TLoginScrollBox::WndProc(UINT AMessage, WPARAM AWParam, LPARAM ALParam) 
       info.fMask = SIF_TRACKPOS;
       ::GetScrollInfo(Handle(), SB_VERT, &info);
       switch (LOWORD(AWParam)) {
-        case SB_LINEUP: ScrollTo(FOffset - FRowHeight); break;
-        case SB_LINEDOWN: ScrollTo(FOffset + FRowHeight); break;
-        case SB_PAGEUP: ScrollTo(FOffset - FVisibleHeight); break;
-        case SB_PAGEDOWN: ScrollTo(FOffset + FVisibleHeight); break;
-        case SB_TOP: ScrollTo(0); break;
-        case SB_BOTTOM: ScrollTo(FContentHeight); break;
+        case SB_LINEUP:
+          ScrollTo(FOffset - FRowHeight);
+          break;
+        case SB_LINEDOWN:
+          ScrollTo(FOffset + FRowHeight);
+          break;
+        case SB_PAGEUP:
+          ScrollTo(FOffset - FVisibleHeight);
+          break;
+        case SB_PAGEDOWN:
+          ScrollTo(FOffset + FVisibleHeight);
+          break;
+        case SB_TOP:
+          ScrollTo(0);
+          break;
+        case SB_BOTTOM:
+          ScrollTo(FContentHeight);
+          break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: ScrollTo(info.nTrackPos); break;
-        default: break;
+        case SB_THUMBPOSITION:
+          ScrollTo(info.nTrackPos);
+          break;
+        default:
+          break;
       }
       return 0;
     }

@@ -34,8 +34,8 @@ TMetroDialog::TWindowSettings TfrmMetroMasterPasswordDialog::WindowSettings() co
 void TfrmMetroMasterPasswordDialog::FormCreate() {
   const HWND window = Handle();
   FTitle = CreateLabel(window, TTexts::Title, IdTitle);
-  FPasswordBox =
-      std::make_unique<TframeMetroEditControl>(window, IdPassword, TTexts::EnterMasterPassword, true, IdShowPassword);
+  FPasswordBox = std::make_unique<TframeMetroEditControl>(window, IdPassword, TTexts::EnterMasterPassword,
+                                                          true, IdShowPassword);
   FError = CreateLabel(window, u"", IdError);
   FUnlock = CreateButton(window, u"&Unlock", IdUnlock);
   FCancel = CreateButton(window, u"&Cancel", IdCancel);
@@ -74,7 +74,8 @@ void TfrmMetroMasterPasswordDialog::LayOut() {
   FPasswordBox->SetBounds({left, top, right, top + boxHeight}, Dpi(), FFonts.Edit.Get());
   top += boxHeight + margin;
 
-  FErrorPanel = LayOutErrorPanel(Handle(), FError, FFonts.Edit.Get(), FModel.Error().Text(), left, right, top, Dpi());
+  FErrorPanel =
+      LayOutErrorPanel(Handle(), FError, FFonts.Edit.Get(), FModel.Error().Text(), left, right, top, Dpi());
   if (FErrorPanel.bottom > FErrorPanel.top) top = FErrorPanel.bottom + margin;
 
   // Side by side at the right end, Cancel rightmost, each wide enough for its caption.
@@ -164,10 +165,11 @@ bool TfrmMetroMasterPasswordDialog::DrawItem(const DRAWITEMSTRUCT& AItem) {
   } else if (item == FCancel) {
     PaintMetroButton(AItem, TMetroButtonKind::Normal, FFonts.Base.Get(), Dpi());
   } else if (item == FTitle) {
-    PaintMetroLabel(AItem, TLabelFormat::Header, FFonts.Header.Get(), TMetroColors::Header, BackgroundColor(), Dpi());
-  } else if (item == FError) {
-    PaintMetroLabel(AItem, TLabelFormat::CentredWrapped, FFonts.Edit.Get(), TMetroColors::Text, ColorToRGB(clCream),
+    PaintMetroLabel(AItem, TLabelFormat::Header, FFonts.Header.Get(), TMetroColors::Header, BackgroundColor(),
                     Dpi());
+  } else if (item == FError) {
+    PaintMetroLabel(AItem, TLabelFormat::CentredWrapped, FFonts.Edit.Get(), TMetroColors::Text,
+                    ColorToRGB(clCream), Dpi());
   } else {
     return false;
   }

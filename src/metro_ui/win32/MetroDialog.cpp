@@ -35,9 +35,9 @@ void TMetroDialog::CreateHandle(const TWindowSettings& ASettings) {
   const std::u16string caption(ASettings.Caption);
   const DWORD exStyle = ASettings.ExStyle | (FStayOnTop ? WS_EX_TOPMOST : 0);
   // Made off the screen's corner and hidden; the dialog places itself before it shows.
-  const HWND window = ::CreateWindowExW(exStyle, ASettings.ClassName, reinterpret_cast<const wchar_t*>(caption.c_str()),
-                                        ASettings.Style & ~WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
-                                        ::GetModuleHandleW(nullptr), this);
+  const HWND window = ::CreateWindowExW(
+      exStyle, ASettings.ClassName, reinterpret_cast<const wchar_t*>(caption.c_str()),
+      ASettings.Style & ~WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
   if (!window) RaiseLastOSError(u"CreateWindowExW");
   FCreated = true;
   FDpi = WindowDpi(window);
@@ -216,9 +216,11 @@ void TMetroDialog::Destroyed() noexcept {
   delete this;
 }
 
-LRESULT CALLBACK TMetroDialog::StaticWndProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam) noexcept {
+LRESULT CALLBACK TMetroDialog::StaticWndProc(HWND AWindow, UINT AMessage, WPARAM AWParam,
+                                             LPARAM ALParam) noexcept {
   if (AMessage == WM_NCCREATE) {
-    auto* created = static_cast<TMetroDialog*>(reinterpret_cast<const CREATESTRUCTW*>(ALParam)->lpCreateParams);
+    auto* created =
+        static_cast<TMetroDialog*>(reinterpret_cast<const CREATESTRUCTW*>(ALParam)->lpCreateParams);
     created->FWindow = AWindow;
     ::SetWindowLongPtrW(AWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
   }

@@ -36,8 +36,8 @@ wchar_t MaskFor(HWND AEdit, HFONT AFont) {
 TframeMetroEditControl::TframeMetroEditControl(HWND AParent, int AEditId, std::u16string_view ACueText,
                                                bool APassword, int ARevealId)
     : FCueText(ACueText), FPassword(APassword) {
-  FEdit = CreateControl(AParent, L"Edit", u"", WS_TABSTOP | ES_AUTOHSCROLL | (APassword ? ES_PASSWORD : 0), AEditId,
-                        {ROLE_SYSTEM_TEXT, FCueText, APassword});
+  FEdit = CreateControl(AParent, L"Edit", u"", WS_TABSTOP | ES_AUTOHSCROLL | (APassword ? ES_PASSWORD : 0),
+                        AEditId, {ROLE_SYSTEM_TEXT, FCueText, APassword});
   ::SetWindowSubclass(FEdit, EditProc, EditSubclassId, reinterpret_cast<DWORD_PTR>(this));
   if (!APassword) return;
   // Typing within the capacity then never moves the text or its undo copy to a new buffer,
@@ -142,8 +142,8 @@ void TframeMetroEditControl::PaintCueText() const {
   const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(FEdit, WM_GETFONT, 0, 0)));
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
-  ::DrawTextW(dc, reinterpret_cast<const wchar_t*>(FCueText.c_str()), static_cast<int>(FCueText.size()), &rect,
-              DT_SINGLELINE | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+  ::DrawTextW(dc, reinterpret_cast<const wchar_t*>(FCueText.c_str()), static_cast<int>(FCueText.size()),
+              &rect, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
   ::SelectObject(dc, old);
   ::ReleaseDC(FEdit, dc);
 }
@@ -163,8 +163,8 @@ LRESULT CALLBACK TframeMetroEditControl::EditProc(HWND AWindow, UINT AMessage, W
   return result;
 }
 
-LRESULT CALLBACK TframeMetroEditControl::RevealProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam,
-                                                    UINT_PTR, DWORD_PTR AData) {
+LRESULT CALLBACK TframeMetroEditControl::RevealProc(HWND AWindow, UINT AMessage, WPARAM AWParam,
+                                                    LPARAM ALParam, UINT_PTR, DWORD_PTR AData) {
   auto* frame = reinterpret_cast<TframeMetroEditControl*>(AData);
   switch (AMessage) {
     case BM_SETSTATE:

@@ -29,7 +29,8 @@ class TframeMetroEditControl {
 
   // AEditId names the edit control; ARevealId the show-password button, which only a
   // password box has.
-  TframeMetroEditControl(HWND AParent, int AEditId, std::u16string_view ACueText, bool APassword, int ARevealId);
+  TframeMetroEditControl(HWND AParent, int AEditId, std::u16string_view ACueText, bool APassword,
+                         int ARevealId);
   ~TframeMetroEditControl();
   TframeMetroEditControl(const TframeMetroEditControl&) = delete;
   TframeMetroEditControl& operator=(const TframeMetroEditControl&) = delete;

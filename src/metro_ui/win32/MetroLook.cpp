@@ -105,8 +105,8 @@ void TDialogFonts::Make(int ADpi) {
   Edit = CreateMetroPointFont(MetroStyler().EditFontSize(), ADpi);
 }
 
-RECT LayOutErrorPanel(HWND AWindow, HWND ALabel, HFONT AFont, std::u16string_view AText, int ALeft, int ARight,
-                      int ATop, int ADpi) {
+RECT LayOutErrorPanel(HWND AWindow, HWND ALabel, HFONT AFont, std::u16string_view AText, int ALeft,
+                      int ARight, int ATop, int ADpi) {
   ShowControl(ALabel, !AText.empty());
   if (AText.empty()) return {};
   const int padding = ScaleToDpi(TErrorPanel::TextPadding, ADpi);

@@ -89,8 +89,8 @@ void PaintMetroLabel(const DRAWITEMSTRUCT& AItem, TLabelFormat AFormat, HFONT AF
 // Places the error panel's label for AText (its text set already) between ALeft and ARight
 // from ATop in AWindow, at ADpi; the panel's rectangle, empty when there is no text (the label
 // is hidden then).
-RECT LayOutErrorPanel(HWND AWindow, HWND ALabel, HFONT AFont, std::u16string_view AText, int ALeft, int ARight,
-                      int ATop, int ADpi);
+RECT LayOutErrorPanel(HWND AWindow, HWND ALabel, HFONT AFont, std::u16string_view AText, int ALeft,
+                      int ARight, int ATop, int ADpi);
 
 // The height of AText wrapped to AWidth in AFont.
 int WrappedTextHeight(HWND AWindow, HFONT AFont, std::u16string_view AText, int AWidth);

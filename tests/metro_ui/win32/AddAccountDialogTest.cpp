@@ -42,8 +42,8 @@ class AddAccountDialog : public testing::Test {
   // whatever the test does while the request waits.
   void ehAddAccount(const TForm& AForm, TAddMetroAccountResult& AResult, std::u16string& AErrorString) {
     std::u16string password = AForm.Password();
-    FSent.push_back(AForm.FormID() + u"|" + AForm.Link() + u"|" + AForm.FormName() + u"|" + AForm.Login() + u"|" +
-                    password);
+    FSent.push_back(AForm.FormID() + u"|" + AForm.Link() + u"|" + AForm.FormName() + u"|" + AForm.Login() +
+                    u"|" + password);
     FSaveEnabledMeanwhile = ::IsWindowEnabled(test::Item(AForm, TForm::IdSave)) != FALSE;
     if (FWhileWaiting) FWhileWaiting();
     AResult = FResult;
@@ -96,7 +96,8 @@ TEST_F(AddAccountDialog, ACompleteSaveSendsTheBoxesAndClosesOnOkAndAccessDenied)
     Open(amAddAccount, u"Mail", u"bob", u"x");
     test::Type(Item(TForm::IdPassword), u" ");
     test::Click(Item(TForm::IdSave));
-    EXPECT_EQ(FSent, std::vector<std::u16string>{u"form-3|app://mail|Mail|bob| "}) << "one space is a password";
+    EXPECT_EQ(FSent, std::vector<std::u16string>{u"form-3|app://mail|Mail|bob| "})
+        << "one space is a password";
     EXPECT_FALSE(FSaveEnabledMeanwhile) << "Save is disabled while the request waits";
     ASSERT_TRUE(FWatch.WaitUntilGone());
   }

@@ -39,12 +39,11 @@ class ChooseLoginDialog : public testing::Test {
     return dialog;
   }
 
-
  public:
-  void ehLoginSelected(std::u16string_view AFormID, const TMetroAccount& AAccount, std::u16string_view ALoginID) {
+  void ehLoginSelected(std::u16string_view AFormID, const TMetroAccount& AAccount,
+                       std::u16string_view ALoginID) {
     FSelections.push_back(std::u16string(AFormID) + u" " + AAccount.ID() + u" " + std::u16string(ALoginID));
   }
-
 
  protected:
   test::TDialogWatch FWatch;

@@ -83,7 +83,8 @@ void Type(HWND AEdit, std::u16string_view AText) {
 std::u16string Text(HWND AWindow) {
   wchar_t text[512] = {};
   const int length = ::GetWindowTextW(AWindow, text, static_cast<int>(std::size(text)));
-  return std::u16string(reinterpret_cast<const char16_t*>(text), length > 0 ? static_cast<size_t>(length) : 0);
+  return std::u16string(reinterpret_cast<const char16_t*>(text),
+                        length > 0 ? static_cast<size_t>(length) : 0);
 }
 
 bool Visible(HWND AWindow) { return ::IsWindowVisible(AWindow) != FALSE; }
@@ -96,9 +97,7 @@ RECT WindowRect(HWND AWindow) {
 
 HWND Item(const TMetroDialog& ADialog, int AId) { return ::GetDlgItem(ADialog.Handle(), AId); }
 
-bool GuiResourcesAnswered() {
-  return ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS) != 0;
-}
+bool GuiResourcesAnswered() { return ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS) != 0; }
 
 TGuiObjects ProcessGuiObjects() {
   if (GuiResourcesAnswered()) {

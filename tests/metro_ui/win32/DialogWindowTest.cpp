@@ -148,7 +148,8 @@ TEST_F(DialogWindow, EveryControlHasAnAccessibleNameAndItsRole) {
       {u"Close", u"Mail", u"Logins", u"alice", u"alice", u"Launch", u"bob", u"bob", u"Launch"},
       {u"Close", u"Would you like to save account?", u"Enter account name", u"Enter login", u"Enter password",
        u"Show password", u"shown", u"Save", u"Not Save"},
-      {u"Unlock Password Manager", u"Enter Master Password", u"Show password", u"shown", u"Unlock", u"Cancel"},
+      {u"Unlock Password Manager", u"Enter Master Password", u"Show password", u"shown", u"Unlock",
+       u"Cancel"},
   };
   for (size_t index = 0; index < std::size(Kinds); ++index) {
     const TKind& kind = Kinds[index];

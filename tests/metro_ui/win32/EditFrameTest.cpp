@@ -15,8 +15,8 @@ class EditFrame : public testing::Test {
  protected:
   static void SetUpTestSuite() { RegisterKWMetroStyler(); }
 
-  unique_hwnd FParent{::CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 400, 100, nullptr, nullptr, nullptr,
-                                        nullptr)};
+  unique_hwnd FParent{
+      ::CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 400, 100, nullptr, nullptr, nullptr, nullptr)};
   unique_hfont FFont{::CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma")};
   TframeMetroEditControl FBox{FParent.Get(), 10, u"Enter password", true, 11};
 

@@ -21,7 +21,8 @@ class MasterPasswordDialog : public testing::Test {
 
   TForm* Open() {
     FDialog = FWatch.Watch(TForm::Create());
-    FDialog->SetOnEnterMasterPassword(TMetroEnterMasterPasswordEvent::Bind<&MasterPasswordDialog::ehEnter>(this));
+    FDialog->SetOnEnterMasterPassword(
+        TMetroEnterMasterPasswordEvent::Bind<&MasterPasswordDialog::ehEnter>(this));
     FDialog->SetOnUserClosedDialog(TDialogNotifyEvent::Bind<&MasterPasswordDialog::ehUserClosed>(this));
     FDialog->Show();
     test::Pump();

@@ -65,7 +65,8 @@ class OwnDialogs : public testing::Test {
   // here), until the focus events so far have been delivered and the agent has handled them.
   void Settle() {
     auto flushed = std::async(std::launch::async, [this] { return (*FSession)->FlushEvents(30000); });
-    ASSERT_TRUE(test::PumpUntil([&] { return flushed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return flushed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     ASSERT_TRUE(flushed.get());
     for (int pass = 0; pass < 2; ++pass) {
       const int before = FPasses;
