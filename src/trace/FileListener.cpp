@@ -25,6 +25,10 @@ TtsFileListener::~TtsFileListener() { Unregister(); }
 
 void TtsFileListener::DeleteLogFile() { platform::DeleteFileForced(FFileName); }
 
+std::unique_ptr<platform::TSharedReadFile> TtsFileListener::OpenLogFile() {
+  return platform::OpenSharedReadFile(FFileName);
+}
+
 void TtsFileListener::WriteOut() {
   std::u16string text = ExportToText();
   FBankManager.Clear();
@@ -41,7 +45,7 @@ void TtsFileListener::WriteOut() {
     if (!folder.empty() && !platform::ForceDirectories(folder)) return;
     if (!platform::CreateFileWithContent(FFileName, ByteOrderMark, sizeof(ByteOrderMark))) return;
   }
-  if (!FLogFile) FLogFile = platform::OpenSharedReadFile(FFileName);
+  if (!FLogFile) FLogFile = OpenLogFile();
   if (!FLogFile) return;
   if (FLogFile->Size() > 2) text.insert(0, u"\r\n");
   std::vector<uint8_t> bytes(text.size() * 2);

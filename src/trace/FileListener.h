@@ -22,6 +22,9 @@ class TtsFileListener : public TtsMemoryListener {
 
  protected:
   void DoFlush() override { WriteOut(); }
+  // Opens the log file the write-outs append to; nullptr when it cannot be opened. A
+  // measurement overrides it to see what a line costs without the flush to disk.
+  virtual std::unique_ptr<platform::TSharedReadFile> OpenLogFile();
 
  private:
   void WriteOut();
