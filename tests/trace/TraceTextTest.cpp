@@ -34,6 +34,13 @@ TEST(TraceText, FillsArgumentsInBothModes) {
       // Inserted texts are not searched again.
       {u"[%p] [%p]", {u"%p", u"b"}, u"[%p] [b]"},
       {u"%2 %1", {u"%2", u"B"}, u"B %2"},
+      // Left-over texts are separated only after some text: empty ones at the start add
+      // nothing, and empty ones alone no brackets.
+      {u"Start", {u"", u"b", u"", u"d"}, u"Start [b, , d]"},
+      {u"Start", {u"", u""}, u"Start"},
+      {u"%2", {u"a", u"b", u""}, u"b [a]"},
+      // A number beyond the arguments, or one written with a leading zero, is no placeholder.
+      {u"%3 %01 %1", {u"a", u"b"}, u"%3 %01 a [b]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::u16string(c.message)));
