@@ -15,8 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "trace/FileListener.h"
-#include "trace/MetroTraceFilter.h"
+#include "UnsyncedLog.h"
 #include "trace/TileAgentLog.h"
 #include "trace/TraceCall.h"
 #include "trace/TraceSystem.h"
@@ -38,45 +37,7 @@ const std::string NarrowLink = "https://login.example.com/signin";
 
 fs::path BenchFolder() { return fs::temp_directory_path() / "kw-trace-bench"; }
 
-// The log file as the program opens it, but never synced to disk.
-class TUnsyncedFile : public platform::TSharedReadFile {
- public:
-  explicit TUnsyncedFile(std::unique_ptr<platform::TSharedReadFile> AFile) : FFile(std::move(AFile)) {}
-  int64_t Size() override { return FFile->Size(); }
-  bool Append(const void* AData, size_t ASize) override { return FFile->Append(AData, ASize); }
-  bool Flush() override { return true; }
-
- private:
-  std::unique_ptr<platform::TSharedReadFile> FFile;
-};
-
-// The program's log listener, writing without the flush to disk.
-class TUnsyncedFileListener : public TtsFileListener {
- public:
-  using TtsFileListener::TtsFileListener;
-  ~TUnsyncedFileListener() override { Unregister(); }
-
- protected:
-  std::unique_ptr<platform::TSharedReadFile> OpenLogFile() override {
-    auto file = TtsFileListener::OpenLogFile();
-    return file ? std::make_unique<TUnsyncedFile>(std::move(file)) : nullptr;
-  }
-};
-
-// The program's log set up as TTileAgentLog does it, but with the unsynced listener.
-class TUnsyncedLog {
- public:
-  TUnsyncedLog()
-      : FListener(TTileAgentLog::ListenerName, 0,
-                  TraceSystem().Configuration()->LogsPath() + std::u16string(TTileAgentLog::LogFileName)) {
-    FListener.SetTraceFilter(&FFilter);
-    TraceSystem().AddListener(&FListener, true);
-  }
-
- private:
-  TtsMetroTraceFilter FFilter;
-  TUnsyncedFileListener FListener;
-};
+using bench::TUnsyncedLog;
 
 enum class TLogKind { Synced, Unsynced };
 

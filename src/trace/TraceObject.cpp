@@ -1,6 +1,7 @@
 #include "trace/TraceObject.h"
 
 #include <typeinfo>
+#include <vector>
 
 #include "properties/StreamProperty.h"
 #include "trace/TraceText.h"
@@ -48,9 +49,12 @@ void TTraceObject::SetMaskedMessage(std::u16string_view AValue, std::u16string_v
 
 size_t TTraceObject::TextCapacity() const {
   size_t capacity = FMessage.Value().capacity();
-  for (const auto& arg : FArgs) {
-    if (const auto* text = dynamic_cast<const TkwStringProperty*>(arg.get())) capacity += text->Value().capacity();
-  }
+  const auto count = [&](const TkwCustomProperty& AProperty) {
+    if (const auto* text = dynamic_cast<const TkwStringProperty*>(&AProperty)) capacity += text->Value().capacity();
+    if (const auto* ansi = dynamic_cast<const TkwAnsiStringProperty*>(&AProperty)) capacity += ansi->Value().capacity();
+  };
+  for (const auto& arg : FArgs) count(*arg);
+  for (const auto& spare : FSpareArgs) count(*spare);
   return capacity;
 }
 
@@ -69,6 +73,8 @@ TProperty& TTraceObject::AddArgument(std::u16string_view AName) {
 void TTraceObject::SetArguments(std::initializer_list<TTraceArg> AArgs, std::u16string_view AProfile) {
   using TKind = TTraceArg::TKind;
   FArgs.ExtractAll(FSpareArgs);
+  // A stream's copy is wiped as its property goes: it is not kept for later.
+  std::erase_if(FSpareArgs, [](const auto& ASpare) { return typeid(*ASpare) == typeid(TkwStreamProperty); });
   std::u16string name;
   int64_t index = 0;
   for (const TTraceArg& arg : AArgs) {

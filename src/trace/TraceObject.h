@@ -39,13 +39,13 @@ class TTraceObject : public properties::TkwProperties {
 
   // Replaces the arguments: one property per argument that converts, named by the
   // argument's position ("0", "1", ...); skipped kinds use up their position too. Texts are
-  // masked with AProfile. The properties of the arguments replaced are kept and used again
-  // for later arguments of their kinds, so that an object traced again and again stops
-  // allocating for its arguments.
+  // masked with AProfile. The properties of the arguments replaced, streams' aside, are
+  // kept and used again for later arguments of their kinds, so that an object traced again
+  // and again stops allocating for its arguments.
   void SetArguments(std::initializer_list<TTraceArg> AArgs, std::u16string_view AProfile);
 
-  // The characters the object's texts hold room for: what keeping it for the next event
-  // keeps of memory.
+  // The characters the texts of the message and of the arguments, current and spare, have
+  // room for: what keeping the object for the next event keeps of memory.
   size_t TextCapacity() const;
 
  private:
