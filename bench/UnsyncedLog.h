@@ -42,9 +42,10 @@ class TUnsyncedFileListener : public TtsFileListener {
 class TUnsyncedLog {
  public:
   TUnsyncedLog()
-      : FListener(TTileAgentLog::ListenerName, 0,
-                  (TraceSystem().Configuration() ? TraceSystem().Configuration()->LogsPath() : std::u16string()) +
-                      std::u16string(TTileAgentLog::LogFileName)) {
+      : FListener(
+            TTileAgentLog::ListenerName, 0,
+            (TraceSystem().Configuration() ? TraceSystem().Configuration()->LogsPath() : std::u16string()) +
+                std::u16string(TTileAgentLog::LogFileName)) {
     FListener.SetTraceFilter(&FFilter);
     TraceSystem().AddListener(&FListener, true);
   }

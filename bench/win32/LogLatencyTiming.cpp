@@ -69,7 +69,8 @@ std::vector<TLine> LogLines(const e2e::TAgentLog& ALog) {
       for (size_t i = AAt; i < AAt + ALength; ++i) value = value * 10 + (line[i] - u'0');
       return value;
     };
-    lines.push_back({((number(11, 2) * 60 + number(14, 2)) * 60 + number(17, 2)) * 1000 + number(20, 3), line});
+    lines.push_back(
+        {((number(11, 2) * 60 + number(14, 2)) * 60 + number(17, 2)) * 1000 + number(20, 3), line});
   }
   return lines;
 }
@@ -93,14 +94,16 @@ struct TMode {
 std::optional<json> WaitForReport(test::TReferenceMainProcess& ACore, uint32_t ATimeoutMs) {
   return ACore.WaitFor(
       [](const json& ALine) {
-        return ALine.value("event", "") == "received" && ALine.value("class", "") == "TkwmTryToFillAccountInfo";
+        return ALine.value("event", "") == "received" &&
+               ALine.value("class", "") == "TkwmTryToFillAccountInfo";
       },
       ATimeoutMs);
 }
 
 // One detection: the focus reaches the password box, and the main process hears of the form
 // twice. False when it did not.
-bool Detect(test::TReferenceMainProcess& ACore, const e2e::TAgentLog& ALog, TMode* AMode, uint32_t ATimeoutMs) {
+bool Detect(test::TReferenceMainProcess& ACore, const e2e::TAgentLog& ALog, TMode* AMode,
+            uint32_t ATimeoutMs) {
   metro::test::TSignInAppProcess app;
   ::Sleep(300);  // the window's creation events have passed
   const size_t linesBefore = AMode && AMode->LogOn ? LogLines(ALog).size() : 0;
@@ -159,20 +162,23 @@ int main() {
           return 1;
         }
       }
-      const bool logWritten = ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(
-                                  logs.PathOf(u"taLog.log").c_str())) != INVALID_FILE_ATTRIBUTES;
+      const bool logWritten =
+          ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(logs.PathOf(u"taLog.log").c_str())) !=
+          INVALID_FILE_ATTRIBUTES;
       if (logWritten != mode.LogOn) {
         std::printf("the log file is %s with the %s\n", logWritten ? "there" : "missing", mode.Name);
         return 1;
       }
     }
   }
-  std::printf("Under Wine, optimised build; from the focus change to the main process's log, %d runs each,\n"
-              "in blocks of %d that alternate between the two\n\n",
-              Runs, RunsPerBlock);
+  std::printf(
+      "Under Wine, optimised build; from the focus change to the main process's log, %d runs each,\n"
+      "in blocks of %d that alternate between the two\n\n",
+      Runs, RunsPerBlock);
   for (const TMode& mode : modes) {
-    std::printf("The agent's %s:\n", mode.LogOn ? "log on (each line written and flushed to disk)"
-                                                 : "log off (the trace configuration disables TAFileListener)");
+    std::printf("The agent's %s:\n", mode.LogOn
+                                         ? "log on (each line written and flushed to disk)"
+                                         : "log off (the trace configuration disables TAFileListener)");
     Report("  TkwmTryToFillAccountInfo, password selected", mode.Selected, "ms");
     Report("  TkwmTryToFillAccountInfo, form detected", mode.Detected, "ms");
     if (mode.LogOn) {

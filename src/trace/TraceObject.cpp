@@ -50,8 +50,11 @@ void TTraceObject::SetMaskedMessage(std::u16string_view AValue, std::u16string_v
 size_t TTraceObject::TextCapacity() const {
   size_t capacity = FMessage.Value().capacity();
   const auto count = [&](const TkwCustomProperty& AProperty) {
-    if (const auto* text = dynamic_cast<const TkwStringProperty*>(&AProperty)) capacity += text->Value().capacity();
-    if (const auto* ansi = dynamic_cast<const TkwAnsiStringProperty*>(&AProperty)) capacity += ansi->Value().capacity();
+    if (const auto* text = dynamic_cast<const TkwStringProperty*>(&AProperty)) {
+      capacity += text->Value().capacity();
+    } else if (const auto* ansi = dynamic_cast<const TkwAnsiStringProperty*>(&AProperty)) {
+      capacity += ansi->Value().capacity();
+    }
   };
   for (const auto& arg : FArgs) count(*arg);
   for (const auto& spare : FSpareArgs) count(*spare);

@@ -145,8 +145,8 @@ std::u16string_view EventTypeWord(int32_t AEventType) {
   }
 }
 
-void AppendTraceLineFields(std::u16string& ALine, std::u16string_view ASourceName, std::u16string_view AActivityID,
-                           int32_t AEventType, int32_t AEventID) {
+void AppendTraceLineFields(std::u16string& ALine, std::u16string_view ASourceName,
+                           std::u16string_view AActivityID, int32_t AEventType, int32_t AEventID) {
   ALine.append(u" [").append(ASourceName).append(u"]<").append(AActivityID).append(u"> ");
   ALine.append(u" ").append(EventTypeWord(AEventType)).append(u" (");
   AppendInt(ALine, AEventID);

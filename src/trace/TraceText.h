@@ -26,8 +26,8 @@ std::u16string_view EventTypeWord(int32_t AEventType);
 
 // Appends what follows the time stamp in a log line, up to the message:
 // " [Source]<Activity>  Info (911) ".
-void AppendTraceLineFields(std::u16string& ALine, std::u16string_view ASourceName, std::u16string_view AActivityID,
-                           int32_t AEventType, int32_t AEventID);
+void AppendTraceLineFields(std::u16string& ALine, std::u16string_view ASourceName,
+                           std::u16string_view AActivityID, int32_t AEventType, int32_t AEventID);
 
 // One line of the log: "21.12.2026 09:15:02.417 [Source]<Activity>  Info (911) message",
 // from the time stamp already in its text form.

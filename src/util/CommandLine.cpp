@@ -40,7 +40,6 @@ std::mutex OverrideLock;
 std::optional<std::u16string> Override;
 std::atomic<uint64_t> Version{0};
 
-
 }  // namespace
 
 std::vector<std::u16string> CmdLineTokens(std::u16string_view ACommandLine) {

@@ -7,7 +7,8 @@ namespace kw {
 
 namespace {
 
-void AppendDigits(std::u16string& AText, uint64_t AValue, unsigned ABase, bool AUpper, bool ANegative = false) {
+void AppendDigits(std::u16string& AText, uint64_t AValue, unsigned ABase, bool AUpper,
+                  bool ANegative = false) {
   const char16_t* digits = AUpper ? u"0123456789ABCDEF" : u"0123456789abcdef";
   char16_t buffer[24];
   char16_t* first = std::end(buffer);

@@ -116,7 +116,8 @@ TEST_F(TraceFile, WritesTheExactBytesOfEachLine) {
   source.Trace(etInfo, 911, u"Open " + profile + u"x", {longText, u"left", 12});
   source.Trace(etInfo, 911, u"");
 
-  const std::u16string head = u"21.12.2025 12:34:56.789 [KEYWARD_LOG]<" + IntToStr(platform::CurrentThreadId()) + u">  ";
+  const std::u16string head =
+      u"21.12.2025 12:34:56.789 [KEYWARD_LOG]<" + IntToStr(platform::CurrentThreadId()) + u">  ";
   const std::u16string lines[] = {
       head + u"Info (911) Kinds -5 True c 1.5 12.5 1099511627776 0AFF",
       head + u"Error (911) ansi then w, " + masked + u"f",

@@ -160,22 +160,34 @@ TEST(TraceSystem, EachEventCarriesOnlyItsOwnArguments) {
   };
   const std::u16string longText(300, u'x');
   const Case cases[] = {
-      {u"a", {u"text", 5, true}, {u"0=TkwStringProperty:text", u"1=TkwIntegerProperty:5", u"2=TkwBooleanProperty:True"}},
+      {u"a",
+       {u"text", 5, true},
+       {u"0=TkwStringProperty:text", u"1=TkwIntegerProperty:5", u"2=TkwBooleanProperty:True"}},
       {u"b", {7, u"other"}, {u"0=TkwIntegerProperty:7", u"1=TkwStringProperty:other"}},
       {u"c", {}, {}},
-      {u"d", {static_cast<const void*>(&object), false, longText},
+      {u"d",
+       {static_cast<const void*>(&object), false, longText},
        {u"1=TkwBooleanProperty:False", u"2=TkwStringProperty:" + longText}},
       {u"e", {u"", &first}, {u"0=TkwStringProperty:", u"1=TkwStreamProperty:0AFF10"}},
       {u"f", {&second, u"short"}, {u"0=TkwStreamProperty:01", u"1=TkwStringProperty:short"}},
-      {u"g", {u"text", 5, true}, {u"0=TkwStringProperty:text", u"1=TkwIntegerProperty:5", u"2=TkwBooleanProperty:True"}},
+      {u"g",
+       {u"text", 5, true},
+       {u"0=TkwStringProperty:text", u"1=TkwIntegerProperty:5", u"2=TkwBooleanProperty:True"}},
   };
   for (const Case& c : cases) {
     // The list a trace call hands over is an initializer list; the table's vector stands in.
     switch (c.Args.size()) {
-      case 0: source.Trace(etInfo, 911, c.Message); break;
-      case 2: source.Trace(etInfo, 911, c.Message, {c.Args[0], c.Args[1]}); break;
-      case 3: source.Trace(etInfo, 911, c.Message, {c.Args[0], c.Args[1], c.Args[2]}); break;
-      default: FAIL() << "no such length";
+      case 0:
+        source.Trace(etInfo, 911, c.Message);
+        break;
+      case 2:
+        source.Trace(etInfo, 911, c.Message, {c.Args[0], c.Args[1]});
+        break;
+      case 3:
+        source.Trace(etInfo, 911, c.Message, {c.Args[0], c.Args[1], c.Args[2]});
+        break;
+      default:
+        FAIL() << "no such length";
     }
   }
   const auto traces = listener.Traces();

@@ -27,7 +27,8 @@ TEST(TraceText, FillsArgumentsInBothModes) {
       {u"Start", {}, u"Start"},
       {u"100% %1", {u"sure"}, u"100% sure"},
       // Twelve arguments: "%12" is the twelfth, not the first followed by a 2.
-      {u"%12|%1|%2", {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"11", u"twelve"},
+      {u"%12|%1|%2",
+       {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"11", u"twelve"},
        u"twelve|1|2 [11, 10, 9, 8, 7, 6, 5, 4, 3]"},
       // Two arguments only: "%12" is the first followed by a 2.
       {u"%12", {u"x", u"y"}, u"x2 [y]"},

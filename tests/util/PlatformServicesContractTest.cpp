@@ -145,7 +145,8 @@ TEST(PlatformServicesContract, AForkedChildHasAnIdentifierOfItsOwn) {
   const uint32_t parent = CurrentThreadId();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0) _exit(CurrentThreadId() == static_cast<uint32_t>(getpid()) && CurrentThreadId() != parent ? 0 : 1);
+  if (child == 0)
+    _exit(CurrentThreadId() == static_cast<uint32_t>(getpid()) && CurrentThreadId() != parent ? 0 : 1);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
