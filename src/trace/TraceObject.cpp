@@ -64,7 +64,8 @@ size_t TTraceObject::TextCapacity() const {
 template <class TProperty>
 TProperty& TTraceObject::AddArgument(std::u16string_view AName) {
   for (auto spare = FSpareArgs.begin(); spare != FSpareArgs.end(); ++spare) {
-    if (typeid(**spare) != typeid(TProperty)) continue;
+    const TkwCustomProperty& candidate = **spare;
+    if (typeid(candidate) != typeid(TProperty)) continue;
     std::unique_ptr<TkwCustomProperty> property = std::move(*spare);
     FSpareArgs.erase(spare);
     property->SetName(AName);
@@ -77,7 +78,10 @@ void TTraceObject::SetArguments(std::initializer_list<TTraceArg> AArgs, std::u16
   using TKind = TTraceArg::TKind;
   FArgs.ExtractAll(FSpareArgs);
   // A stream's copy is wiped as its property goes: it is not kept for later.
-  std::erase_if(FSpareArgs, [](const auto& ASpare) { return typeid(*ASpare) == typeid(TkwStreamProperty); });
+  std::erase_if(FSpareArgs, [](const std::unique_ptr<TkwCustomProperty>& ASpare) {
+    const TkwCustomProperty& spare = *ASpare;
+    return typeid(spare) == typeid(TkwStreamProperty);
+  });
   std::u16string name;
   int64_t index = 0;
   for (const TTraceArg& arg : AArgs) {
