@@ -94,6 +94,7 @@ TEST_F(TileAgent, FillsGivenWakeTheAgentWhichTakesThemAllAtOnce) {
   EXPECT_EQ(FDesktop->Value("mail-login"), u"bob");
   EXPECT_FALSE(FPeers.FillQueued());
   EXPECT_LE(Passes(), before + 2);
+  FAgent.reset();  // while its clock is still there
 }
 
 TEST_F(TileAgent, EventsAreReportedAsTheyArriveAndFillsAreCarriedOutInThePass) {
