@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "metro_ui/AccountValues.h"
+#include "metro_ui/MetroLocalNotification.h"
 #include "metro_ui/MetroMessages.h"
+#include "metro_ui/NotificationFakes.h"
 #include "security/CpxProvider.h"
 #include "support/win32/MessagePump.h"
 #include "support/win32/ReferenceMainProcess.h"
@@ -230,6 +232,41 @@ TEST_F(MetroLoop, ALockedStoreAsksForTheMasterPasswordFirstAndAnswersTheLastRepo
   Report(u"form-4", u"C:\\Apps\\Mail.exe", true);
   ASSERT_TRUE(FCommands.WaitFor(4));
   EXPECT_EQ(FCommands.Lines.back(), u"ChooseLogin form-4 433,350,933,382 acc-mail []");
+}
+
+// The notification layer with dialogs a test presses, against kwcore: the unlock request
+// waits while this thread goes on serving the main process's commands, the main process
+// closes the dialog during that wait, and the choose-login that follows fills the form.
+TEST_F(MetroLoop, TheNotificationLayerPlaysTheUnlockAndTheChoiceAgainstTheMainProcess) {
+  TReferenceMainProcess core(Scenario({{"locked", true}}));
+  auto dialogs = std::make_unique<test::TFakeDialogs>();
+  test::TFakeDialogs& fakes = *dialogs;
+  test::TFakeAgent agent;
+  TMetroLocalNotification layer(std::move(dialogs));
+  layer.SetMainProcess(&KeywardDispatcher());
+  layer.SetOwnProcess(agent.Factory(), ::GetCurrentProcessId());
+  layer.SubscribeCommands(Listener());
+
+  Report(u"form-2", u"C:\\Apps\\Mail.exe", true);
+  ASSERT_TRUE(kw::test::PumpMessagesUntil([&] { return layer.MasterPasswordDialog() != nullptr; }));
+  test::TFakeMasterPasswordDialog& unlock = *fakes.LastMasterPassword();
+  EXPECT_EQ(unlock.PressUnlock(u"wrong horse"), aprError);
+  EXPECT_EQ(unlock.ErrorShown, u"The master password is not correct");
+  EXPECT_FALSE(unlock.Ended());
+  EXPECT_EQ(unlock.PressUnlock(u"correct horse"), aprOk);
+  ASSERT_TRUE(kw::test::PumpMessagesUntil([&] { return unlock.Ended(); })) << "closed by the main process";
+  EXPECT_EQ(layer.MasterPasswordDialog(), nullptr);
+
+  ASSERT_TRUE(kw::test::PumpMessagesUntil([&] { return layer.ChooseLoginDialog() != nullptr; }));
+  test::TFakeChooseLoginDialog& choose = *fakes.LastChooseLogin();
+  EXPECT_EQ(choose.Form, u"form-2");
+  EXPECT_EQ(choose.ShownAt, PasswordBox);
+  choose.PressLaunch(1);
+  ASSERT_EQ(agent.Fills.size(), 1u);
+  EXPECT_EQ(agent.Fills[0].ID, u"form-2");
+  EXPECT_EQ(agent.Fills[0].Login, u"bob");
+  EXPECT_EQ(agent.Fills[0].Password, u"bob-pw");
+  layer.UnsubscribeCommands();
 }
 
 }  // namespace
