@@ -9,7 +9,6 @@
 #include "metro_ui/AccountValues.h"
 #include "metro_ui/MetroNotification.h"
 #include "support/CapturingTraceListener.h"
-#include "trace/TraceText.h"
 #include "transport/MemoryTransport.h"
 #include "util/TextConversion.h"
 
@@ -56,18 +55,6 @@ class TRecordingNotification final : public TMetroNotification {
     return true;
   }
 };
-
-std::vector<std::u16string> TraceLines(kw::test::TCapturingTraceListener& AListener) {
-  std::vector<std::u16string> lines;
-  for (const auto& trace : AListener.Traces()) {
-    // The agent's lines; the transport's own are not the routing's.
-    if (trace.EventID != 911) continue;
-    std::vector<std::u16string> args;
-    for (const auto& arg : trace.Args) args.push_back(arg.substr(arg.find(u':') + 1));
-    lines.push_back(trace::FillArguments(trace.Message, args));
-  }
-  return lines;
-}
 
 class CommandRouting : public testing::Test {
  protected:
@@ -172,7 +159,7 @@ TEST_F(CommandRouting, EachCommandReachesItsOperationWithItsValuesAndTraces) {
     auto message = c.Make();
     Send(*message);
     EXPECT_EQ(FNotification.Calls, c.Calls);
-    const auto lines = TraceLines(capture);
+    const auto lines = kw::test::AgentTraceLines(capture);
     ASSERT_GE(lines.size(), c.Traced.size());
     EXPECT_EQ(std::vector<std::u16string>(lines.begin(), lines.begin() + c.Traced.size()), c.Traced);
     EXPECT_EQ(FListener.Queued, 0) << "handled, not queued";

@@ -15,7 +15,6 @@
 #include "security/CpxProvider.h"
 #include "support/CapturingTraceListener.h"
 #include "support/TestClock.h"
-#include "trace/TraceText.h"
 #include "util/TextConversion.h"
 
 namespace kw::metro_ui {
@@ -29,40 +28,17 @@ using test::TFakeMainProcess;
 const TAccountValues ThreeLogins{
     u"acc-3", u"app://mail",
     u"Mail",  u"L3",
-    false,    {{u"L1", u"alice", u"pw-1"}, {u"L2", u"bob", u"pw-2"}, {u"L3", u"carol", u"pw-3"}}};
+    false,    {{u"L1", u"alice", u"pw-1"}, {u"L2", u"bob", u"pw-2"}, {u"L3", u"carol", u"pw-3"}},
+};
+// One login, which AutoSubmitLoginID does not name.
 const TAccountValues OneLogin{u"acc-1", u"app://news", u"News", u"L9", false, {{u"L1", u"dave", u"pw-d"}}};
+// One login, which AutoSubmitLoginID names.
 const TAccountValues OneChosenLogin{u"acc-1", u"app://news", u"News",
                                     u"L1",    false,         {{u"L1", u"dave", u"pw-d"}}};
 const TAccountValues NoLogins{u"acc-0", u"app://none", u"None", u"", false, {}};
 
 constexpr TRect PasswordBox{500, 280, 800, 300};
 constexpr std::u16string_view Form = u"42.7";
-
-std::vector<std::u16string> TraceLines(kw::test::TCapturingTraceListener& AListener) {
-  std::vector<std::u16string> lines;
-  for (const auto& trace : AListener.Traces()) {
-    std::vector<std::u16string> args;
-    // Arguments arrive as "name=class:text".
-    for (const auto& arg : trace.Args) args.push_back(arg.substr(arg.find(u':') + 1));
-    lines.push_back(trace::FillArguments(trace.Message, args));
-  }
-  return lines;
-}
-
-bool ContainsInOrder(const std::vector<std::u16string>& ALines,
-                     const std::vector<std::u16string>& AExpected) {
-  size_t next = 0;
-  for (const auto& line : ALines) {
-    if (next < AExpected.size() && line == AExpected[next]) ++next;
-  }
-  return next == AExpected.size();
-}
-
-std::string Joined(const std::vector<std::u16string>& ALines) {
-  std::string text;
-  for (const auto& line : ALines) text += "\n  [" + Utf16ToUtf8(line) + "]";
-  return text;
-}
 
 // The layer with its fakes, the clock well past the start of the tick count.
 class TScene {
@@ -365,11 +341,11 @@ TEST(NotificationLayerCases, EveryRuleOfTheCommands) {
     EXPECT_EQ(c.Command(scene), c.Result);
     EXPECT_EQ(scene.FilledLogins(), c.Filled);
     EXPECT_EQ(scene.Open(), c.Open);
-    const std::vector<std::u16string> lines = TraceLines(capture);
+    const std::vector<std::u16string> lines = kw::test::AgentTraceLines(capture);
     if (c.Traced.empty()) {
-      EXPECT_TRUE(lines.empty()) << Joined(lines);
+      EXPECT_TRUE(lines.empty()) << kw::test::Joined(lines);
     } else {
-      EXPECT_TRUE(ContainsInOrder(lines, c.Traced)) << Joined(lines);
+      EXPECT_TRUE(kw::test::ContainsInOrder(lines, c.Traced)) << kw::test::Joined(lines);
     }
   }
 }
@@ -445,7 +421,7 @@ TEST(NotificationLayerFailures, AChooseLoginDialogThatCannotBeSetUpIsGoneAndTheF
     if (auto* dialog = scene.Dialogs->LastChooseLogin()) {
       EXPECT_TRUE(dialog->Ended());
     }
-    EXPECT_EQ(TraceLines(capture),
+    EXPECT_EQ(kw::test::AgentTraceLines(capture),
               (std::vector<std::u16string>{u"ChooseLogin >>", u"ChooseLogin << Result: False"}));
   }
 }
@@ -455,11 +431,11 @@ TEST_F(NotificationLayer, AnAddAccountDialogThatCannotBeShownIsTracedAndGone) {
   Dialogs->FailCreate = true;
   EXPECT_FALSE(AddAccount());
   EXPECT_EQ(Layer->AddAccountDialog(), nullptr);
-  EXPECT_TRUE(ContainsInOrder(
-      TraceLines(capture),
+  EXPECT_TRUE(kw::test::ContainsInOrder(
+      kw::test::AgentTraceLines(capture),
       {u"DoAddNewAccount >>", u" ---------- !!! EXEPTION !!! ---------", u" E: no dialog today",
        u" -------------------------------------", u"DoAddNewAccount <<"}))
-      << Joined(TraceLines(capture));
+      << kw::test::Joined(kw::test::AgentTraceLines(capture));
 }
 
 TEST_F(NotificationLayer, TheAddAccountDialogGetsTheCommandsValuesAndSaveSendsWhatTheUserLeft) {
