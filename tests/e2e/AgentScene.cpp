@@ -127,28 +127,32 @@ std::u16string TAgentScene::DetectForm() {
 }
 
 bool TAgentScene::Fill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
-                       std::u16string_view APassword, bool AAutoSubmit) {
+                       std::u16string_view APassword) {
   const std::u16string line = u"FillAuthForm: FormID: " + std::u16string(AID) + u", Link: [" +
                               std::u16string(ALink) + u"], Result: ";
   const auto outcomes = [&](std::u16string_view AResult) { return FAgentLog.Count(line + std::u16string(AResult)); };
   const size_t filled = outcomes(u"True");
   const size_t refused = outcomes(u"False");
-  FMainProcess->Command({{"command", "send"},
-                         {"class", "TkwmFill"},
-                         {"properties",
-                          json::array({
-                              {{"class", "TtsStringProperty"}, {"name", "ID"}, {"value", kwcore::ToUtf8(AID)}},
-                              {{"class", "TtsStringProperty"}, {"name", "Link"}, {"value", kwcore::ToUtf8(ALink)}},
-                              {{"class", "TtsStringProperty"}, {"name", "Login"}, {"value", kwcore::ToUtf8(ALogin)}},
-                              {{"class", "TtsStringProperty"}, {"name", "Password"}, {"value", kwcore::ToUtf8(APassword)}},
-                              {{"class", "TtsBooleanProperty"}, {"name", "AutoSubmit"}, {"value", AAutoSubmit}},
-                          })}});
+  const json account = {{"ID", "scene-account"},
+                        {"Link", kwcore::ToUtf8(ALink)},
+                        {"Name", "Scene"},
+                        {"Logins", json::array({{{"ID", "scene-login"},
+                                                 {"Login", kwcore::ToUtf8(ALogin)},
+                                                 {"Password", kwcore::ToUtf8(APassword)}}})}};
+  FMainProcess->Command(
+      {{"command", "send"},
+       {"class", "TkwmChooseLogin"},
+       {"account", account},
+       {"properties", json::array({
+                          {{"class", "TtsStringProperty"}, {"name", "ID"}, {"value", kwcore::ToUtf8(AID)}},
+                          {{"class", "TtsStringProperty"}, {"name", "LoginID"}, {"value", "scene-login"}},
+                      })}});
   bool wrote = false;
   if (!kw::test::PumpMessagesUntil([&] {
         wrote = outcomes(u"True") > filled;
         return wrote || outcomes(u"False") > refused;
       })) {
-    ADD_FAILURE() << "the agent did not carry the fill command out";
+    ADD_FAILURE() << "the agent did not carry the fill out";
   }
   return wrote;
 }

@@ -83,11 +83,13 @@ class TAgentScene {
   // password selected, then detected. Returns the form's identifier; empty when they did not
   // come as they should.
   std::u16string DetectForm();
-  // Has the main process send the agent a fill command and waits until the agent's pass has
-  // carried it out; the pass also registers what forms detected before still need. Returns
-  // whether the fill wrote into the form.
+  // Has the main process send the agent a choose-login command for the form AID, with an
+  // account of ALink whose one login is named by its LoginID, so that the agent fills it
+  // without asking; waits until the agent's pass has carried the fill out (the pass also
+  // registers what forms detected before still need). Returns whether the fill wrote into
+  // the form.
   bool Fill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
-            std::u16string_view APassword, bool AAutoSubmit = false);
+            std::u16string_view APassword);
 
  private:
   kw::test::TTempFolder FLogs;

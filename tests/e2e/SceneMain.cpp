@@ -72,7 +72,7 @@ void PlayScene() {
   const std::u16string id = idValue ? kwcore::FromUtf8(idValue->get<std::string>()) : std::u16string();
   Check(!id.empty(), "no form was detected");
 
-  Say("\n== The main process has the agent fill the form with a login the user chose");
+  Say("\n== The main process names the login to use for the form; the agent fills it");
   const std::u16string link = metro::test::TSignInAppProcess::ImagePath();
   const std::u16string password = u"s3cret-for-the-scene";
   Check(scene.Fill(id, link, u"alice@example.com", password), "the fill wrote nothing");
