@@ -14,6 +14,7 @@
 #include "support/TempFolder.h"
 #include "support/win32/ReferenceMainProcess.h"
 #include "support/win32/TestProcess.h"
+#include "support/win32/WholeFile.h"
 
 // The system as it runs on a user's machine, each part a process of its own: kwcore.exe, the
 // reference main process, which names the agent's logs folder; TileAgent.exe; and the test
@@ -39,10 +40,10 @@ class TAgentLog {
 };
 
 // TileAgent.exe as the tests run it: built beside them, started without arguments or with
-// the given ones.
+// the given ones, in AFolder when given.
 class TAgentProcess {
  public:
-  explicit TAgentProcess(std::u16string_view AArguments = {});
+  explicit TAgentProcess(std::u16string_view AArguments = {}, std::u16string_view AFolder = {});
   // Halts it as a user would, and ends it when it does not end.
   ~TAgentProcess();
   TAgentProcess(const TAgentProcess&) = delete;
@@ -97,9 +98,7 @@ class TAgentScene {
   std::unique_ptr<metro::test::TSignInAppProcess> FSignInApp;
 };
 
-// The bytes of the file, as far as it is written while it is read; empty when it cannot be
-// opened.
-std::string ReadWholeFile(const wchar_t* APath);
+using kw::test::ReadWholeFile;
 
 // A property's value in a logged property list; null when absent.
 const nlohmann::json* PropertyValue(const nlohmann::json& AReceived, std::string_view AName);

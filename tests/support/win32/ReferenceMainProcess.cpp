@@ -16,8 +16,9 @@ namespace kw::test {
 
 using nlohmann::json;
 
-TReferenceMainProcess::TReferenceMainProcess(const json& AScenario, std::u16string_view AProgram)
-    : FLogPath(FFolder.PathOf(u"kwcore.log")) {
+TReferenceMainProcess::TReferenceMainProcess(const json& AScenario, std::u16string_view AProgram,
+                                             std::u16string_view ALogPath)
+    : FLogPath(ALogPath.empty() ? FFolder.PathOf(u"kwcore.log") : std::u16string(ALogPath)) {
   const std::u16string scenarioPath = FFolder.PathOf(u"scenario.json");
   {
     const unique_file file(::CreateFileW(reinterpret_cast<const wchar_t*>(scenarioPath.c_str()),
@@ -30,7 +31,7 @@ TReferenceMainProcess::TReferenceMainProcess(const json& AScenario, std::u16stri
       TestProgramPath(AProgram),
       Format(u"\"/scenario:%s\" \"/log:%s\" /agentpid:%u",
              {scenarioPath, FLogPath, static_cast<uint32_t>(::GetCurrentProcessId())}),
-      TTestProcess::TInput::Pipe);
+      TTestProcess::TInput::Pipe, FFolder.Path());
   const std::optional<json> ready = WaitFor("ready");
   EXPECT_TRUE(ready) << "kwcore.exe did not get ready";
   if (ready) FWindow = WindowFromUInt32(ready->at("window").get<uint32_t>());
