@@ -66,14 +66,15 @@ std::optional<uint32_t> RunHalt();
 class TAgentScene {
  public:
   // Starts kwcore.exe, then the agent, and waits until the agent watches the desktop; the
-  // sign-in application only when asked.
-  TAgentScene();
+  // sign-in application only when asked. With ALogsFolder, both logs go there (taLog.log and
+  // kwcore.log, the last run's replaced) and outlive the scene; else to a temporary folder.
+  explicit TAgentScene(std::u16string_view ALogsFolder = {});
   ~TAgentScene();
 
   kw::test::TReferenceMainProcess& MainProcess() { return *FMainProcess; }
   TAgentProcess& Agent() { return *FAgent; }
   const TAgentLog& AgentLog() const { return FAgentLog; }
-  const std::u16string& LogsFolder() const { return FLogs.Path(); }
+  const std::u16string& LogsFolder() const { return FLogsFolder; }
 
   metro::test::TSignInAppProcess& StartSignInApp();
   metro::test::TSignInAppProcess& SignInApp() { return *FSignInApp; }
@@ -92,6 +93,7 @@ class TAgentScene {
 
  private:
   kw::test::TTempFolder FLogs;
+  std::u16string FLogsFolder;
   std::unique_ptr<kw::test::TReferenceMainProcess> FMainProcess;
   TAgentLog FAgentLog;
   std::unique_ptr<TAgentProcess> FAgent;

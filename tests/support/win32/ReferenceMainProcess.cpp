@@ -27,6 +27,8 @@ TReferenceMainProcess::TReferenceMainProcess(const json& AScenario, std::u16stri
     DWORD written = 0;
     ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
+  // A log left by an earlier run would be read as this one's until kwcore replaces it.
+  ::DeleteFileW(reinterpret_cast<const wchar_t*>(FLogPath.c_str()));
   FProcess = std::make_unique<TTestProcess>(
       TestProgramPath(AProgram),
       Format(u"\"/scenario:%s\" \"/log:%s\" /agentpid:%u",
