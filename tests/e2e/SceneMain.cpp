@@ -8,7 +8,6 @@
 
 #include <shellapi.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -31,24 +30,6 @@ int Failures = 0;
 void Say(const std::string& AText) {
   std::printf("%s\n", AText.c_str());
   std::fflush(stdout);
-}
-
-// A paragraph in lines of at most 100 characters, each after AIndent.
-void SayWrapped(const std::string& AText, const std::string& AIndent) {
-  std::string line;
-  size_t start = 0;
-  while (start < AText.size()) {
-    size_t end = AText.find(' ', start);
-    if (end == std::string::npos) end = AText.size();
-    const std::string word = AText.substr(start, end - start);
-    if (!line.empty() && AIndent.size() + line.size() + 1 + word.size() > 100) {
-      Say(AIndent + line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-    start = end + 1;
-  }
-  if (!line.empty()) Say(AIndent + line);
 }
 
 // An effect of a step: confirmed, or a failure of the scene.
@@ -136,7 +117,7 @@ void SignIn(TPlay& APlay) {
   APlay.Scene->SignInApp().Invoke(IdSubmit);
   const auto submitted = Received(APlay, "TkwmMetroInvokedEvent");
   if (submitted && e2e::ValueText(*submitted, "Password") == "of 0 characters") {
-    SayWrapped(e2e::EmptyPasswordUnderWine, "     ");
+    Say(e2e::Wrapped(e2e::EmptyPasswordUnderWine, "     "));
   }
 }
 
@@ -185,16 +166,10 @@ void ShowSummary(e2e::TAgentScene& AScene, bool AVerbose) {
   const auto lines = AScene.MainProcess().Lines();
   Say("\n== What the main process received and sent");
   for (const std::string& line : e2e::SummarizeMainProcessLog(lines)) Say("   " + line);
-  // Under drive Z: as Linux names it.
-  std::string logs = Utf8(AScene.LogsFolder());
-  if (logs.rfind("Z:", 0) == 0) {
-    logs.erase(0, 2);
-    std::replace(logs.begin(), logs.end(), '\\', '/');
-  }
-  Say("");
-  SayWrapped("The logs are kept in " + logs + "/: taLog.log, the agent's, and kwcore.log, the main process's (one " +
-                 "JSON object a line, secrets as length and fingerprint).",
-             "   ");
+  Say("\n" + e2e::Wrapped("The logs are kept in " + e2e::ShownPath(AScene.LogsFolder()) +
+                             "/: taLog.log, the agent's, and kwcore.log, the main process's (one JSON object a " +
+                             "line, secrets as length and fingerprint).",
+                         "   "));
   if (!AVerbose) {
     Say("   (--verbose shows both here)");
     return;

@@ -1,9 +1,11 @@
 #include "SceneReports.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
 #include "AgentScene.h"
+#include "PropertyJson.h"
 
 namespace kw::e2e {
 
@@ -59,6 +61,32 @@ const char* const EmptyPasswordUnderWine =
     "accessibility layer refuses the value of a password box to every caller (get_accValue "
     "answers E_ACCESSDENIED, 0x80070005), and under Wine the agent reads the boxes through it. "
     "The login, in a plain box, arrives whole.";
+
+std::string Wrapped(const std::string& AText, const std::string& AIndent) {
+  std::string text, line;
+  size_t start = 0;
+  while (start < AText.size()) {
+    size_t end = AText.find(' ', start);
+    if (end == std::string::npos) end = AText.size();
+    const std::string word = AText.substr(start, end - start);
+    if (!line.empty() && AIndent.size() + line.size() + 1 + word.size() > 100) {
+      text += (text.empty() ? "" : "\n") + AIndent + line;
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  if (!line.empty()) text += (text.empty() ? "" : "\n") + AIndent + line;
+  return text;
+}
+
+std::string ShownPath(std::u16string_view APath) {
+  std::string path = kwcore::ToUtf8(APath);
+  if (path.rfind("Z:", 0) != 0) return path;
+  path.erase(0, 2);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
 
 std::string ValueText(const json& AReceived, std::string_view AName) {
   const json* property =

@@ -25,6 +25,11 @@ std::vector<std::string> SummarizeMainProcessLog(const std::vector<nlohmann::jso
 // Why a submitted password arrives empty under Wine, said where it happens.
 extern const char* const EmptyPasswordUnderWine;
 
+// AText in lines of at most 100 characters, each after AIndent.
+std::string Wrapped(const std::string& AText, const std::string& AIndent);
+// A path under Wine's drive Z: as Linux names it; any other as it is.
+std::string ShownPath(std::u16string_view APath);
+
 // The text a property's value has in the log: text as itself, a secret as its length.
 std::string ValueText(const nlohmann::json& AReceived, std::string_view AName);
 
