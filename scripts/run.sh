@@ -32,13 +32,13 @@ if $measure; then
 fi
 echo "Building for Windows, optimised as it ships: $what."
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  echo "The first build takes about 2 minutes on 8 cores (5 on 2); later runs build only what changed."
+  echo "The first build takes about 2 minutes with 6 parallel jobs; later runs build only what changed."
 fi
 kw_build windows-release "${targets[@]}"
 
 wine_run="$PWD/scripts/wine-run.sh"
 prefix="$build/wineprefix"
-[ -f "$prefix/.kw-ready" ] || echo "Making the Wine prefix the scene runs in (the first run only, about 15 s): $prefix"
+[ -f "$prefix/.kw-ready" ] || echo "Making the Wine prefix the scene runs in (the first run only: about 10 s and 700 MB): $prefix"
 "$wine_run" --start "$prefix"
 trap '"$wine_run" --stop "$prefix"' EXIT
 
