@@ -113,7 +113,9 @@ struct TIdleProcess {
   std::optional<uint32_t> LinuxPid;
   TCounts Before;
 
-  std::wstring Folder() const { return reinterpret_cast<const wchar_t*>(test::LinuxProcFolder(*LinuxPid).c_str()); }
+  std::wstring Folder() const {
+    return reinterpret_cast<const wchar_t*>(test::LinuxProcFolder(*LinuxPid).c_str());
+  }
 };
 
 void ReportIdle(const TIdleProcess& AProcess, DWORD AIdleMs) {
@@ -133,7 +135,8 @@ void ReportIdle(const TIdleProcess& AProcess, DWORD AIdleMs) {
   for (const auto& [thread, before] : AProcess.Before) {
     const auto now = after.find(thread);
     if (now == after.end()) {
-      std::printf("not measured: a thread ended while it was measured (Linux process %u)\n", *AProcess.LinuxPid);
+      std::printf("not measured: a thread ended while it was measured (Linux process %u)\n",
+                  *AProcess.LinuxPid);
       return;
     }
     spent.Ms += now->second.Ms - before.Ms;
@@ -145,12 +148,13 @@ void ReportIdle(const TIdleProcess& AProcess, DWORD AIdleMs) {
       spent.WakeUps += now.WakeUps;
     }
   }
-  std::printf("%6.2f ms of CPU in %lu s  %5.1f wake-ups a second  private %5.2f MB (anonymous %5.2f MB)  "
-              "resident %5.1f MB  (Windows process %u, Linux process %u)\n",
-              spent.Ms, AIdleMs / 1000, spent.WakeUps * 1000 / AIdleMs,
-              (FieldKb(memory, "Private_Clean") + FieldKb(memory, "Private_Dirty")) / 1024,
-              FieldKb(memory, "Anonymous") / 1024, FieldKb(memory, "Rss") / 1024, AProcess.Process->Pid(),
-              *AProcess.LinuxPid);
+  std::printf(
+      "%6.2f ms of CPU in %lu s  %5.1f wake-ups a second  private %5.2f MB (anonymous %5.2f MB)  "
+      "resident %5.1f MB  (Windows process %u, Linux process %u)\n",
+      spent.Ms, AIdleMs / 1000, spent.WakeUps * 1000 / AIdleMs,
+      (FieldKb(memory, "Private_Clean") + FieldKb(memory, "Private_Dirty")) / 1024,
+      FieldKb(memory, "Anonymous") / 1024, FieldKb(memory, "Rss") / 1024, AProcess.Process->Pid(),
+      *AProcess.LinuxPid);
 }
 
 }  // namespace
@@ -194,7 +198,10 @@ int main() {
     ::Sleep(2000);
     std::vector<TIdleProcess> processes = {
         {"TileAgent.exe", &agent->Process(), test::LinuxProcessIn(agentFolder.Path(), "TileAgent.exe"), {}},
-        {"the sign-in application", &idleApp.Process(), test::LinuxProcessIn(appFolder.Path(), "signin_app.exe"), {}},
+        {"the sign-in application",
+         &idleApp.Process(),
+         test::LinuxProcessIn(appFolder.Path(), "signin_app.exe"),
+         {}},
         {"kwcore.exe", &core.Process(), test::LinuxProcessIn(core.Folder(), "kwcore.exe"), {}}};
     for (TIdleProcess& process : processes) {
       if (process.LinuxPid) process.Before = CountsOf(process.Folder());

@@ -90,7 +90,6 @@ TAgentScene::TAgentScene(std::u16string_view ALogsFolder)
   const bool ready = kw::test::PumpMessagesUntil(
       [&] { return FAgentLog.Count(u"TTileAgent: watching the desktop") > 0 || !FAgent->Process().IsRunning(); });
   EXPECT_TRUE(ready && FAgent->Process().IsRunning()) << "TileAgent.exe did not get ready";
-
 }
 
 TAgentScene::~TAgentScene() {

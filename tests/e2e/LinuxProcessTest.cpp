@@ -6,10 +6,10 @@
 #include <set>
 
 #include "AgentScene.h"
+#include "PropertyJson.h"
 #include "support/win32/LinuxProcess.h"
 #include "support/win32/MessagePump.h"
 #include "support/win32/UniqueNames.h"
-#include "PropertyJson.h"
 #include "util/TextConversion.h"
 
 namespace kw::e2e {
@@ -27,7 +27,8 @@ std::string CommandLineOf(uint32_t ALinuxPid) {
 // that its single-instance guard lets it run beside the first.
 struct TSceneProcesses {
   explicit TSceneProcesses(bool ASecond)
-      : Core(ASecond ? json::object({{"captionButtonSection", kwcore::ToUtf8(test::UniqueObjectName(u"KwCaption"))}})
+      : Core(ASecond ? json::object(
+                           {{"captionButtonSection", kwcore::ToUtf8(test::UniqueObjectName(u"KwCaption"))}})
                      : json::object()),
         Agent(ASecond ? AgentCopy.CopyFileIn(TAgentProcess::ProgramPath(), u"TileAgent.exe")
                       : TAgentProcess::ProgramPath(),
@@ -97,7 +98,8 @@ TEST(LinuxProcessLookup, RefusesAFolderThatTwoProcessesWorkIn) {
   EXPECT_FALSE(test::LinuxProcessIn(shared.Path(), "signin_app.exe"));
   // Alone in it, the one left is found.
   other.Kill();
-  EXPECT_TRUE(test::PumpMessagesUntil([&] { return test::LinuxProcessIn(shared.Path(), "signin_app.exe").has_value(); }));
+  EXPECT_TRUE(test::PumpMessagesUntil(
+      [&] { return test::LinuxProcessIn(shared.Path(), "signin_app.exe").has_value(); }));
 }
 
 }  // namespace

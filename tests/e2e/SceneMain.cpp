@@ -105,7 +105,7 @@ void FocusThePasswordBox(TPlay& APlay) {
 void FillTheForm(TPlay& APlay) {
   auto& app = APlay.Scene->SignInApp();
   const bool wrote = APlay.Scene->Fill(APlay.FormID, metro::test::TSignInAppProcess::ImagePath(),
-                                      u"alice@example.com", APlay.Password);
+                                       u"alice@example.com", APlay.Password);
   const std::u16string login = app.Value(IdLogin), shown = app.Value(IdPassword);
   Confirm(wrote && shown == APlay.Password,
           "the agent wrote into the form: the application's own boxes hold login \"" + Utf8(login) +
@@ -166,10 +166,11 @@ void ShowSummary(e2e::TAgentScene& AScene, bool AVerbose) {
   const auto lines = AScene.MainProcess().Lines();
   Say("\n== What the main process received and sent");
   for (const std::string& line : e2e::SummarizeMainProcessLog(lines)) Say("   " + line);
-  Say("\n" + e2e::Wrapped("The logs are kept in " + e2e::ShownPath(AScene.LogsFolder()) +
-                             "/: taLog.log, the agent's, and kwcore.log, the main process's (one JSON object a " +
-                             "line, secrets as length and fingerprint).",
-                         "   "));
+  Say("\n" +
+      e2e::Wrapped("The logs are kept in " + e2e::ShownPath(AScene.LogsFolder()) +
+                       "/: taLog.log, the agent's, and kwcore.log, the main process's (one JSON object a " +
+                       "line, secrets as length and fingerprint).",
+                   "   "));
   if (!AVerbose) {
     Say("   (--verbose shows both here)");
     return;
@@ -192,15 +193,18 @@ TOptions ReadOptions() {
   for (int i = 1; arguments && i < count; ++i) {
     const std::wstring_view argument = arguments[i];
     if (argument == L"--verbose") options.Verbose = true;
-    if (argument == L"--logs" && i + 1 < count) options.Logs = reinterpret_cast<const char16_t*>(arguments[++i]);
+    if (argument == L"--logs" && i + 1 < count)
+      options.Logs = reinterpret_cast<const char16_t*>(arguments[++i]);
   }
   ::LocalFree(arguments);
-  if (!options.Logs.empty()) ::CreateDirectoryW(reinterpret_cast<const wchar_t*>(options.Logs.c_str()), nullptr);
+  if (!options.Logs.empty())
+    ::CreateDirectoryW(reinterpret_cast<const wchar_t*>(options.Logs.c_str()), nullptr);
   return options;
 }
 
 void PlayScene(const TOptions& AOptions) {
-  Say("kwcore.exe plays the password manager's main process, TileAgent.exe watches the desktop for login forms,");
+  Say("kwcore.exe plays the password manager's main process, TileAgent.exe watches the desktop for login "
+      "forms,");
   Say("and the test sign-in application stands in for a Store application, which a scripted user works.");
   Say("Each step says what happens, then what came of it.");
   TPlay play;
@@ -223,6 +227,7 @@ int main() {
     ++Failures;
     Say(std::string("   !! the scene failed: ") + e.what());
   }
-  Say(Failures == 0 ? "\nEvery step went as it should." : "\n" + std::to_string(Failures) + " step(s) failed.");
+  Say(Failures == 0 ? "\nEvery step went as it should."
+                    : "\n" + std::to_string(Failures) + " step(s) failed.");
   return Failures == 0 ? 0 : 1;
 }

@@ -24,7 +24,10 @@ struct TMessageKind {
 
 // What the agent sends the main process.
 const TMessageKind Reports[] = {
-    {"TkwmTraceConfiguration", nullptr, {}, "trace configuration asked (each TileAgent.exe asks once as it starts)"},
+    {"TkwmTraceConfiguration",
+     nullptr,
+     {},
+     "trace configuration asked (each TileAgent.exe asks once as it starts)"},
     {"TkwmTryToFillAccountInfo", "ShowChooseLoginDialogOnly", true,
      "password box selected (the user is in the password box of a known form: offer the logins)"},
     {"TkwmTryToFillAccountInfo", "ShowChooseLoginDialogOnly", false,

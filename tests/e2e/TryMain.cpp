@@ -42,7 +42,8 @@ std::u16string Quoted(std::u16string_view AArgument) {
     return std::u16string(AArgument);
   }
   std::u16string quoted = u"\"";
-  for (const char16_t unit : AArgument) quoted += unit == u'"' ? std::u16string(u"\\\"") : std::u16string(1, unit);
+  for (const char16_t unit : AArgument)
+    quoted += unit == u'"' ? std::u16string(u"\\\"") : std::u16string(1, unit);
   return quoted + u"\"";
 }
 
@@ -116,9 +117,10 @@ void TellAgentLines(const e2e::TAgentLog& ALog, size_t& ASeen) {
   const auto messages = ALog.Messages();
   for (; ASeen < messages.size(); ++ASeen) {
     if (messages[ASeen] == u"IsMetroStyleApps: False") {
-      Say(e2e::Wrapped("the focus moved into a window the agent does not take for a Store application (one that "
-                       "is topmost and has neither a minimise nor a maximise box): nothing to report",
-                       "   "));
+      Say(e2e::Wrapped(
+          "the focus moved into a window the agent does not take for a Store application (one that "
+          "is topmost and has neither a minimise nor a maximise box): nothing to report",
+          "   "));
     }
   }
 }
@@ -145,7 +147,8 @@ int Try(const TOptions& AOptions) {
         200);
     if (line && line->value("event", "") == "received") {
       Say("   the main process heard: " + e2e::DescribeReport(*line));
-      if (line->value("class", "") == "TkwmMetroInvokedEvent" && e2e::ValueText(*line, "Password") == "of 0 characters")
+      if (line->value("class", "") == "TkwmMetroInvokedEvent" &&
+          e2e::ValueText(*line, "Password") == "of 0 characters")
         Say(e2e::Wrapped(e2e::EmptyPasswordUnderWine, "      "));
     } else if (line) {
       Say("   the main process sent " + line->value("class", "") + ": " + e2e::CommandName(*line));

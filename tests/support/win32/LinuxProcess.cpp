@@ -22,11 +22,12 @@ class TMarker {
  public:
   explicit TMarker(std::u16string_view AFolder) {
     std::random_device seed;
-    FName = Format(u"kw-linux-process-%.8x%.8x.marker", {static_cast<uint32_t>(seed()), static_cast<uint32_t>(seed())});
+    FName = Format(u"kw-linux-process-%.8x%.8x.marker",
+                   {static_cast<uint32_t>(seed()), static_cast<uint32_t>(seed())});
     // Deleted when the handle closes, on every path.
     FFile.Reset(::CreateFileW(W(std::u16string(AFolder) + u"\\" + FName), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE,
-                              nullptr));
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   }
   const std::u16string& Name() const { return FName; }
   bool IsValid() const { return static_cast<bool>(FFile); }

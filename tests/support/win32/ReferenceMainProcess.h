@@ -27,7 +27,8 @@ class TReferenceMainProcess {
   // name of the copy to run, for a copy under another name. ALogPath: where its log goes,
   // to outlive it (by default it goes with the process's temporary folder).
   explicit TReferenceMainProcess(const nlohmann::json& AScenario,
-                                 std::u16string_view AProgram = u"kwcore.exe", std::u16string_view ALogPath = {});
+                                 std::u16string_view AProgram = u"kwcore.exe",
+                                 std::u16string_view ALogPath = {});
   // Asks it to stop, and ends it when it does not.
   ~TReferenceMainProcess();
   TReferenceMainProcess(const TReferenceMainProcess&) = delete;
