@@ -18,6 +18,7 @@
 #include "AgentScene.h"
 #include "CoreLog.h"
 #include "PropertyJson.h"
+#include "TimingFigures.h"
 #include "support/TempFolder.h"
 #include "support/win32/LinuxProcess.h"
 
@@ -26,33 +27,12 @@ namespace {
 using namespace kw;
 using kwcore::TCoreLog;
 using nlohmann::json;
+using timing::Report;
+using timing::TFigures;
 
 constexpr int Starts = 5;
 constexpr int Detections = 20;
 constexpr DWORD IdleMs = 10000;
-
-struct TFigures {
-  std::vector<double> Values;
-  void Add(double AValue) { Values.push_back(AValue); }
-  double Median() const {
-    std::vector<double> sorted = Values;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0 : sorted[sorted.size() / 2];
-  }
-  double Max() const { return Values.empty() ? 0 : *std::max_element(Values.begin(), Values.end()); }
-};
-
-void Report(const char* AWhat, const TFigures& AFigures, const char* AUnit) {
-  // A time that ends before it starts is two clocks that disagree, not a figure.
-  if (AFigures.Values.empty() || *std::min_element(AFigures.Values.begin(), AFigures.Values.end()) < 0) {
-    std::printf("%-58s not measured\n", AWhat);
-    return;
-  }
-  std::printf("%-58s median %6.1f %s   max %6.1f %s   (%zu runs:", AWhat, AFigures.Median(), AUnit,
-              AFigures.Max(), AUnit, AFigures.Values.size());
-  for (const double value : AFigures.Values) std::printf(" %.0f", value);
-  std::printf(")\n");
-}
 
 // Polls without pumping so that the figure carries no pump interval; 1 ms at a time.
 bool PollUntil(const std::function<bool()>& ADone, DWORD ATimeoutMs = 30000) {
