@@ -23,17 +23,6 @@ constexpr std::u16string_view MessageStart = u" (911) ";
 
 }  // namespace
 
-std::string ReadWholeFile(const wchar_t* APath) {
-  const unique_file file(
-      ::CreateFileW(APath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-  std::string bytes;
-  if (!file) return bytes;
-  char buffer[65536];
-  DWORD read = 0;
-  while (::ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
-  return bytes;
-}
-
 std::u16string TAgentLog::Text() const {
   const std::string bytes = ReadWholeFile(W(FPath));
   // UTF-16 with its byte order mark; a unit still being written is left for the next read.
@@ -76,7 +65,8 @@ std::u16string TAgentProcess::OneInstanceBlockName() {
   return shell::OneInstanceBlockName(ProgramPath(), u"Keyward", u"TileAgent", u"");
 }
 
-TAgentProcess::TAgentProcess(std::u16string_view AArguments) : FProcess(ProgramPath(), AArguments) {}
+TAgentProcess::TAgentProcess(std::u16string_view AArguments, std::u16string_view AFolder)
+    : FProcess(ProgramPath(), AArguments, kw::test::TTestProcess::TInput::Inherited, AFolder) {}
 
 TAgentProcess::~TAgentProcess() {
   if (!FProcess.IsRunning()) return;
@@ -86,16 +76,20 @@ TAgentProcess::~TAgentProcess() {
 
 std::optional<uint32_t> RunHalt() { return TAgentProcess(u"/halt").Process().WaitForExit(); }
 
-TAgentScene::TAgentScene() : FAgentLog(FLogs.PathOf(u"taLog.log")) {
+TAgentScene::TAgentScene(std::u16string_view ALogsFolder)
+    : FLogsFolder(ALogsFolder.empty() ? FLogs.Path() : std::u16string(ALogsFolder)),
+      FAgentLog(FLogsFolder + u"\\taLog.log") {
+  // The last run's agent log would be read as this run's until the agent replaces it.
+  ::DeleteFileW(W(FLogsFolder + u"\\taLog.log"));
   // The agent writes its log where the main process's trace configuration says.
   FMainProcess = std::make_unique<kw::test::TReferenceMainProcess>(
-      json{{"traceConfiguration", {{"logsPath", kwcore::ToUtf8(FLogs.Path())}}}});
+      json{{"traceConfiguration", {{"logsPath", kwcore::ToUtf8(FLogsFolder)}}}}, u"kwcore.exe",
+      ALogsFolder.empty() ? std::u16string() : FLogsFolder + u"\\kwcore.log");
   FAgent = std::make_unique<TAgentProcess>();
   FMainProcess->Command({{"command", "agent"}, {"pid", FAgent->Pid()}});
   const bool ready = kw::test::PumpMessagesUntil(
       [&] { return FAgentLog.Count(u"TTileAgent: watching the desktop") > 0 || !FAgent->Process().IsRunning(); });
   EXPECT_TRUE(ready && FAgent->Process().IsRunning()) << "TileAgent.exe did not get ready";
-
 }
 
 TAgentScene::~TAgentScene() {

@@ -14,6 +14,7 @@
 #include "support/TempFolder.h"
 #include "support/win32/ReferenceMainProcess.h"
 #include "support/win32/TestProcess.h"
+#include "support/win32/WholeFile.h"
 
 // The system as it runs on a user's machine, each part a process of its own: kwcore.exe, the
 // reference main process, which names the agent's logs folder; TileAgent.exe; and the test
@@ -39,10 +40,10 @@ class TAgentLog {
 };
 
 // TileAgent.exe as the tests run it: built beside them, started without arguments or with
-// the given ones.
+// the given ones, in AFolder when given.
 class TAgentProcess {
  public:
-  explicit TAgentProcess(std::u16string_view AArguments = {});
+  explicit TAgentProcess(std::u16string_view AArguments = {}, std::u16string_view AFolder = {});
   // Halts it as a user would, and ends it when it does not end.
   ~TAgentProcess();
   TAgentProcess(const TAgentProcess&) = delete;
@@ -65,14 +66,15 @@ std::optional<uint32_t> RunHalt();
 class TAgentScene {
  public:
   // Starts kwcore.exe, then the agent, and waits until the agent watches the desktop; the
-  // sign-in application only when asked.
-  TAgentScene();
+  // sign-in application only when asked. With ALogsFolder, both logs go there (taLog.log and
+  // kwcore.log, the last run's replaced) and outlive the scene; else to a temporary folder.
+  explicit TAgentScene(std::u16string_view ALogsFolder = {});
   ~TAgentScene();
 
   kw::test::TReferenceMainProcess& MainProcess() { return *FMainProcess; }
   TAgentProcess& Agent() { return *FAgent; }
   const TAgentLog& AgentLog() const { return FAgentLog; }
-  const std::u16string& LogsFolder() const { return FLogs.Path(); }
+  const std::u16string& LogsFolder() const { return FLogsFolder; }
 
   metro::test::TSignInAppProcess& StartSignInApp();
   metro::test::TSignInAppProcess& SignInApp() { return *FSignInApp; }
@@ -93,15 +95,14 @@ class TAgentScene {
 
  private:
   kw::test::TTempFolder FLogs;
+  std::u16string FLogsFolder;
   std::unique_ptr<kw::test::TReferenceMainProcess> FMainProcess;
   TAgentLog FAgentLog;
   std::unique_ptr<TAgentProcess> FAgent;
   std::unique_ptr<metro::test::TSignInAppProcess> FSignInApp;
 };
 
-// The bytes of the file, as far as it is written while it is read; empty when it cannot be
-// opened.
-std::string ReadWholeFile(const wchar_t* APath);
+using kw::test::ReadWholeFile;
 
 // A property's value in a logged property list; null when absent.
 const nlohmann::json* PropertyValue(const nlohmann::json& AReceived, std::string_view AName);
