@@ -54,11 +54,13 @@ struct TEventSubscription {
   friend bool operator==(const TEventSubscription&, const TEventSubscription&) = default;
 };
 
-// What the system says about a process's executable: the handle it was opened with (0 when
-// it could not be opened) and the full path of its image.
+// What the system says about a process: the handle it was opened with (0 when it could not be
+// opened), the full path of its image, and the process that started it, known also when the
+// process itself cannot be opened (0 when there is none or it has ended since).
 struct TProcessImage {
   uint64_t Handle = 0;
   std::u16string Path;
+  uint32_t ParentProcessId = 0;
 };
 
 class TAutomationElement {

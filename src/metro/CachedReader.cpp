@@ -158,8 +158,9 @@ TElement TCachedReader::GetParentElement(const TElement& AElement) {
 TElement TCachedReader::GetFirstChildElement(const TElement& AElement) {
   const TKey key = Key(AElement);
   if (auto known = FFirstChildren.find(key); known != FFirstChildren.end()) return known->second;
-  TElement child = Automation().GetFirstChildElementBuildCache(AElement, AncestorCacheRequest());
-  Adopt(child, AncestorCacheRequest());
+  // A first child may be a box: its value is not brought along, as no search brings one.
+  TElement child = Automation().GetFirstChildElementBuildCache(AElement, EventCacheRequest());
+  Adopt(child, EventCacheRequest());
   FFirstChildren.emplace(key, child);
   return child;
 }
@@ -217,6 +218,12 @@ std::unique_ptr<TPatternReader> TCachedReader::GetPattern(const TElement& AEleme
   auto pattern = AElement->GetCurrentPattern(AId);
   if (!pattern) return nullptr;
   return std::make_unique<TLivePatternReader>(std::move(pattern));
+}
+
+uint32_t TCachedReader::ParentProcessId(uint32_t AProcessId) {
+  auto [parent, isNew] = FParentProcesses.try_emplace(AProcessId, 0);
+  if (isNew) parent->second = AskParentProcessId(AProcessId);
+  return parent->second;
 }
 
 std::optional<std::u16string> TCachedReader::KnownProcessFileName(const TElement& ARoot,

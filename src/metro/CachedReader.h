@@ -74,6 +74,8 @@ class TCachedReader final : public TElementReader {
   std::optional<std::u16string> KnownProcessFileName(const TElement& ARoot, uint32_t AProcessId) override;
   void RememberProcessFileName(const TElement& ARoot, uint32_t AProcessId,
                                const std::u16string& APath) override;
+  // Asked once per process and event.
+  uint32_t ParentProcessId(uint32_t AProcessId) override;
 
  private:
   using TKey = std::u16string;
@@ -94,6 +96,7 @@ class TCachedReader final : public TElementReader {
   std::unordered_map<TKey, TElement> FFirstChildren;
   std::map<std::pair<TKey, TPropertyId>, std::optional<TPropertyValue>> FReads;
   std::map<std::pair<TKey, std::u16string>, std::optional<TElementArray>> FSearches;
+  std::unordered_map<uint32_t, uint32_t> FParentProcesses;
 };
 
 // The runtime identifier's integers in decimal, joined by ".".

@@ -8,6 +8,18 @@
 
 namespace kw::metro {
 
+namespace {
+
+// A box holds what the user typed, a password box its password: never a page's address or
+// title. An element whose kind cannot be read counts as one.
+bool IsBox(TElementReader& AReader, const TElement& AElement) {
+  const auto controlType = ReadInt(AReader, AElement, TPropertyId::ControlType);
+  return !controlType || *controlType == TControlTypeId::Edit ||
+         ReadBool(AReader, AElement, TPropertyId::IsPassword).value_or(true);
+}
+
+}  // namespace
+
 bool TMetroAnalyzator::Analyze(TElementReader& AReader, const TElement& AElement, TAnalysis& AAnalysis) {
   AAnalysis = {};
   KW_METRO_TRACE(u"MetroAnalyzator.Analyze BEGIN >>>");
@@ -76,10 +88,11 @@ bool TMetroAnalyzator::GetFormInfo(TElementReader& AReader, const TElement& AEle
     KW_METRO_TRACE(u" --- not isWebAccount --- ");
     KW_METRO_TRACE(u"PID: %1", processId.value_or(0));
   }
-  // A password box of another process than the form's root (a window hosting another
-  // application's content) would have the root's credentials written into it.
+  // A password box of a process that has nothing to do with the form's root (a window hosting
+  // another application's content) would have the root's credentials written into it.
   const auto passwordProcessId = ReadInt(AReader, AInfo.PasswordControl, TPropertyId::ProcessId);
-  if (!AInfo.Link.empty() && (!processId || passwordProcessId != processId)) {
+  if (!AInfo.Link.empty() &&
+      (!processId || !IsFormProcess(AReader, AInfo.ProcessId, AInfo.PasswordControl))) {
     KW_METRO_TRACE(u"Password control of process %1 is not in the form's process %2",
                    passwordProcessId.value_or(0), processId.value_or(0));
     AInfo.Link.clear();
@@ -94,13 +107,25 @@ bool TMetroAnalyzator::IsInternetExplorerServer(TElementReader& AReader, const T
   AInfo.RootControl = server;
   KW_METRO_TRACE(u" --------- isInternetExplorerServer --------------");
   if (!below) below = GetFirstChildElement(AReader, server);
-  if (below) {
-    LogElementInfo(AReader, below, u"--------------------------------");
-    AInfo.Name = ReadText(AReader, below, TPropertyId::Name).value_or(u"");
-    // The address the engine gives; nothing the page itself names (a title) stands in for it.
-    AInfo.Link = GetLegacyIAccessibleValue(AReader, below).value_or(u"");
-  }
+  if (!below) return true;
+  LogElementInfo(AReader, below, u"--------------------------------");
+  // The element below the server is the page's document, unless it is a box: a password box
+  // right below the server would give its password as the page's address. The server itself
+  // then speaks for the page.
+  const TElement page = IsBox(AReader, below) ? server : below;
+  if (IsBox(AReader, page)) return true;
+  AInfo.Name = ReadText(AReader, page, TPropertyId::Name).value_or(u"");
+  // The address the engine gives; nothing the page itself names (a title) stands in for it.
+  AInfo.Link = GetLegacyIAccessibleValue(AReader, page).value_or(u"");
   return true;
+}
+
+bool TMetroAnalyzator::IsFormProcess(TElementReader& AReader, uint32_t ARootProcessId,
+                                     const TElement& AElement) {
+  const auto processId = ReadInt(AReader, AElement, TPropertyId::ProcessId);
+  if (!processId || ARootProcessId == 0) return false;
+  const auto id = static_cast<uint32_t>(*processId);
+  return id == ARootProcessId || AReader.ParentProcessId(id) == ARootProcessId;
 }
 
 bool TMetroAnalyzator::IsMozilla(TElementReader& AReader, const TElement& APassword, TFormInfo& AInfo) {

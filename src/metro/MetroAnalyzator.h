@@ -30,8 +30,8 @@ struct TAnalysis {
 
 // Decides whether an element lies in a login form: a root (the application's top-level
 // window, or a browser engine's page element) holding exactly one enabled password box and
-// an edit box that belongs to it as its login box, all of one process. Keeps no state: any
-// thread may analyse, each with the reader of its own event.
+// an edit box that belongs to it as its login box, the boxes of the root's process or of one
+// it started. Keeps no state: any thread may analyse, each with the reader of its own event.
 class TMetroAnalyzator {
  public:
   static constexpr int32_t NeighbourDistance = 100;
@@ -40,6 +40,9 @@ class TMetroAnalyzator {
   bool Analyze(TElementReader& AReader, const TElement& AElement, TAnalysis& AAnalysis);
   // True exactly when a Link was found.
   bool GetFormInfo(TElementReader& AReader, const TElement& AElement, TFormInfo& AInfo);
+  // Whether AElement belongs to the form whose root is of process ARootProcessId: it is of
+  // that process, or of one that process started (hosted web content runs in such a process).
+  bool IsFormProcess(TElementReader& AReader, uint32_t ARootProcessId, const TElement& AElement);
 
  private:
   TElement FindPasswordElement(TElementReader& AReader, const TElement& AContainer, size_t& ACount);

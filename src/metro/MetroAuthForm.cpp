@@ -84,7 +84,11 @@ TMetroAuthForm::TElements TMetroAuthForm::Elements() {
 
 bool TMetroAuthForm::SetValues(std::u16string_view ALogin, std::u16string_view APassword) {
   const TElements elements = Elements();
-  const bool login = SetValue(elements.Login, ALogin);
+  // A read-only login box already shows who signs in (a prompt for the password again): it
+  // is left as it is, and the password still goes into its box.
+  TLiveReader reader(*FUIAutomation);
+  const bool readOnly = ReadBool(reader, elements.Login, TPropertyId::ValueIsReadOnly) == true;
+  const bool login = readOnly || SetValue(elements.Login, ALogin);
   const bool password = SetValue(elements.Password, APassword);
   return login && password;
 }
@@ -280,8 +284,19 @@ void TMetroAuthForm::HandleAutomationEvent(const TElement& ASender, TEventId AEv
   }
 }
 
+bool TMetroAuthForm::LoginBoxHoldsValue() {
+  // As the form reads its login box for a submit: a box without a Value pattern holds what
+  // cannot be read, which is no empty box. What is reported leaves the placeholder out.
+  TLiveReader reader(*FUIAutomation);
+  std::optional<std::u16string> value = GetValue(reader, Elements().Login);
+  if (!value) return false;
+  const bool holds = !value->empty();
+  SecureClear(*value);
+  return holds;
+}
+
 void TMetroAuthForm::HandleInvoked(TElementReader& AReader, const TElement& ASender) {
-  if (GetLoginValue().empty()) return;
+  if (!LoginBoxHoldsValue()) return;
   KW_METRO_TRACE(u" ---------");
   const int32_t controlType = ReadInt(AReader, ASender, TPropertyId::ControlType).value_or(0);
   KW_METRO_TRACE(u" ---------", controlType);

@@ -51,7 +51,8 @@ class IMetroAuthForm {
 
   virtual bool Init(std::u16string_view AName, std::u16string_view ALink, const TElement& AFormElement,
                     const TElement& ALoginElement, const TElement& APasswordElement) = 0;
-  // True when both boxes took their text.
+  // True when both boxes took their text; a read-only login box is left as it shows, and
+  // counts as having taken it.
   virtual bool SetValues(std::u16string_view ALogin, std::u16string_view APassword) = 0;
   virtual bool Submit(bool AValue) = 0;
   virtual std::u16string GetID() = 0;
@@ -138,6 +139,8 @@ class TMetroAuthForm final : public IMetroAuthForm,
   TElements Elements();
   // The text typed into ABox; every copy made on the way is wiped.
   std::u16string TypedValue(const TElement& ABox);
+  // Whether the login box holds something, a box whose value cannot be read included.
+  bool LoginBoxHoldsValue();
   // Removes every subscription of ASubscriptions; true when each removal succeeded.
   bool RemoveSubscriptions(const std::vector<TEventSubscription>& ASubscriptions);
   void HandleInvoked(TElementReader& AReader, const TElement& ASender);

@@ -242,7 +242,12 @@ TEST_P(AutomationContract, AProcessIsNamedByItsImage) {
   const TProcessImage mail = Session().OpenProcessImage(Desktop().ApplicationProcessId());
   EXPECT_NE(mail.Handle, 0u);
   EXPECT_EQ(Narrow(mail.Path), Narrow(Desktop().ApplicationImage()));
-  EXPECT_EQ(Session().OpenProcessImage(99999).Handle, 0u);
+  if (const auto parent = Desktop().ApplicationParentProcessId()) {
+    EXPECT_EQ(mail.ParentProcessId, *parent);
+  }
+  const TProcessImage none = Session().OpenProcessImage(99999);
+  EXPECT_EQ(none.Handle, 0u);
+  EXPECT_EQ(none.ParentProcessId, 0u);
   EXPECT_EQ(Calls(TAutomationCall::OpenProcessImage), 2u);
 }
 

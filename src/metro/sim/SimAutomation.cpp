@@ -205,8 +205,9 @@ TProcessImage TSimAutomation::DoOpenProcessImage(uint32_t AProcessId) {
   auto process = FState->Processes.find(AProcessId);
   if (process == FState->Processes.end()) return {};
   if (process->second.Error) throw Exception(*process->second.Error);
-  if (!process->second.Image) return {};
-  return {FState->Handles[AProcessId], *process->second.Image};
+  // The system names a process's parent without opening the process.
+  if (!process->second.Image) return {0, {}, process->second.ParentId};
+  return {FState->Handles[AProcessId], *process->second.Image, process->second.ParentId};
 }
 
 }  // namespace kw::metro

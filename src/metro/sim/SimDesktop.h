@@ -63,6 +63,8 @@ struct TSimProcess {
   std::optional<std::u16string> Image;
   // When set, asking for the process raises an Exception with this message.
   std::optional<std::u16string> Error;
+  // The process that started it; 0 for none.
+  uint32_t ParentId = 0;
 };
 
 // A call that fails: of one kind, on one element (by key) or on any, after a number of such
