@@ -29,7 +29,7 @@ std::optional<TPropertyValue> TSimElement::DoGetCurrentPropertyValue(TPropertyId
   if (FState->Fails(guard, TAutomationCall::GetPropertyValue, FNode)) return std::nullopt;
   const TSimNode* node = FState->Find(FNode);
   if (!node) return std::nullopt;
-  return TSimState::Property(*node, AId);
+  return FState->Produce(*node, AId);
 }
 
 std::optional<TPropertyValue> TSimElement::DoGetCachedPropertyValue(TPropertyId AId) const {
@@ -47,7 +47,7 @@ std::optional<TElementArray> TSimElement::DoFindAll(TTreeScope AScope, const TCo
   TElementArray found;
   for (uint64_t serial : FState->Collect(FNode, AScope)) {
     const TSimNode& node = *FState->Find(serial);
-    if (ACondition.Matches([&](TPropertyId AId) { return TSimState::Property(node, AId); })) {
+    if (ACondition.Matches([&](TPropertyId AId) { return FState->Produce(node, AId); })) {
       found.push_back(FState->MakeElement(Counter(), serial, ARequest));
     }
   }
@@ -58,7 +58,9 @@ std::shared_ptr<TAutomationPattern> TSimElement::DoGetCurrentPattern(TPatternId 
   std::unique_lock guard(FState->Lock);
   if (FState->Fails(guard, TAutomationCall::GetPattern, FNode)) return nullptr;
   const TSimNode* node = FState->Find(FNode);
-  if (!node || !HasPattern(*node, AId)) return nullptr;
+  if (!node) return nullptr;
+  FState->CountApplicationCall();
+  if (!HasPattern(*node, AId)) return nullptr;
   return std::make_shared<TSimPattern>(Counter(), FState, FNode, AId);
 }
 
@@ -73,7 +75,7 @@ std::optional<TPropertyValue> TSimPattern::DoGetCurrentPropertyValue(TPropertyId
   if (FState->Fails(guard, TAutomationCall::GetPatternPropertyValue, FNode)) return std::nullopt;
   const TSimNode* node = FState->Find(FNode);
   if (!node || !IsPatternProperty(AId, Id())) return std::nullopt;
-  return TSimState::Property(*node, AId);
+  return FState->Produce(*node, AId);
 }
 
 bool TSimPattern::DoSetValue(std::u16string_view AText) {
@@ -82,6 +84,7 @@ bool TSimPattern::DoSetValue(std::u16string_view AText) {
   TSimNode* node = FState->Find(FNode);
   if (!node || Id() != TPatternId::Value || !node->Spec.Value) return false;
   TSimValue& value = *node->Spec.Value;
+  FState->CountApplicationCall();
   if (value.ReadOnly || value.Refuses) return false;
   // The application's copy of the earlier text goes as a box's would.
   SecureClear(value.Text);
@@ -108,7 +111,9 @@ TElement TSimAutomation::DoGetParentElement(const TElement& AElement, const TCac
   std::unique_lock guard(FState->Lock);
   if (FState->Fails(guard, TAutomationCall::GetParentElement, serial)) return nullptr;
   const TSimNode* node = FState->Find(serial);
-  if (!node || !FState->Find(node->Parent)) return nullptr;
+  if (!node) return nullptr;
+  FState->CountApplicationCall();
+  if (!FState->Find(node->Parent)) return nullptr;
   return FState->MakeElement(Counter(), node->Parent, ARequest);
 }
 
@@ -117,7 +122,9 @@ TElement TSimAutomation::DoGetFirstChildElement(const TElement& AElement, const 
   std::unique_lock guard(FState->Lock);
   if (FState->Fails(guard, TAutomationCall::GetFirstChildElement, serial)) return nullptr;
   const TSimNode* node = FState->Find(serial);
-  if (!node || node->Children.empty()) return nullptr;
+  if (!node) return nullptr;
+  FState->CountApplicationCall();
+  if (node->Children.empty()) return nullptr;
   return FState->MakeElement(Counter(), node->Children.front(), ARequest);
 }
 

@@ -250,7 +250,7 @@ TElement TSimState::MakeElement(const std::shared_ptr<TCallCounter>& ACounter, u
                                 const TCacheRequest* ARequest) {
   TSimElement::TCache cache;
   if (const TSimNode* node = Find(ANode); node && ARequest) {
-    for (TPropertyId id : ARequest->Properties()) cache.emplace_back(id, Property(*node, id));
+    for (TPropertyId id : ARequest->Properties()) cache.emplace_back(id, Produce(*node, id));
   }
   return std::make_shared<TSimElement>(ACounter, shared_from_this(), ANode, std::move(cache));
 }

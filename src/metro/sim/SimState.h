@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -88,6 +89,8 @@ class TSimState : public std::enable_shared_from_this<TSimState> {
   std::condition_variable HangSignal;
 
   TSimEventQueue Events;
+  // What the application did for the sessions' calls (see TSimDesktop::ApplicationCalls).
+  std::atomic<uint64_t> ApplicationCalls{0};
 
   const TSimNode* Find(uint64_t ASerial) const;
   TSimNode* Find(uint64_t ASerial);
@@ -100,6 +103,12 @@ class TSimState : public std::enable_shared_from_this<TSimState> {
   // The elements of AScope around AOrigin in document order.
   std::vector<uint64_t> Collect(uint64_t AOrigin, TTreeScope AScope) const;
   static std::optional<TPropertyValue> Property(const TSimNode& ANode, TPropertyId AId);
+  // Property, as the application hands it out: counted.
+  std::optional<TPropertyValue> Produce(const TSimNode& ANode, TPropertyId AId) {
+    ApplicationCalls.fetch_add(1, std::memory_order_relaxed);
+    return Property(ANode, AId);
+  }
+  void CountApplicationCall() { ApplicationCalls.fetch_add(1, std::memory_order_relaxed); }
 
   // Whether the call must fail, after hanging when a fault says so. AGuard holds Lock, which a
   // hanging call gives up while it waits.
