@@ -78,6 +78,10 @@ class TAutomationElement {
   std::optional<TPropertyValue> GetCachedPropertyValue(TPropertyId AId) const {
     return DoGetCachedPropertyValue(AId);
   }
+  // The parent the call that handed out this element brought along (a request with
+  // ancestors): nothing when it brought none; a null element for the root, which has no
+  // parent. Costs no call.
+  std::optional<TElement> GetCachedParent() const { return DoGetCachedParent(); }
   // Nothing when the call failed; an empty array when nothing matched.
   std::optional<TElementArray> FindAll(TTreeScope AScope, const TCondition& ACondition) {
     FCounter->Count(TAutomationCall::FindAll);
@@ -106,6 +110,8 @@ class TAutomationElement {
  private:
   virtual std::optional<TPropertyValue> DoGetCurrentPropertyValue(TPropertyId AId) = 0;
   virtual std::optional<TPropertyValue> DoGetCachedPropertyValue(TPropertyId AId) const = 0;
+  // A backend that brings no ancestors keeps this.
+  virtual std::optional<TElement> DoGetCachedParent() const { return std::nullopt; }
   // ARequest is null for a search that caches nothing.
   virtual std::optional<TElementArray> DoFindAll(TTreeScope AScope, const TCondition& ACondition,
                                                  const TCacheRequest* ARequest) = 0;

@@ -52,14 +52,35 @@ bool TMetroAnalyzator::Analyze(TElementReader& AReader, const TElement& AElement
   if (SameElements(AReader, info.PasswordControl, info.RootControl)) return false;
   for (TElement container = GetParentElement(AReader, info.PasswordControl); container;
        container = GetParentElement(AReader, container)) {
-    if (TrySearchFormControls(AReader, container, info.ProcessId, AAnalysis.Password, AAnalysis.Login))
+    if (TrySearchFormControls(AReader, container, info.ProcessId, AAnalysis.Password, AAnalysis.Login)) {
+      AAnalysis.Scope = {info.Window, container};
       return true;
+    }
     if (SameElements(AReader, container, info.RootControl)) break;
   }
   return false;
 }
 
-bool TMetroAnalyzator::GetFormInfo(TElementReader& AReader, const TElement& AElement, TFormInfo& AInfo) {
+const TKnownForm* TMetroAnalyzator::KnownFormOf(TElementReader& AReader, const TElement& AElement,
+                                                const TElement& AWindow, std::span<const TKnownForm> AKnown) {
+  const TKnownForm* found = nullptr;
+  for (const TKnownForm& form : AKnown) {
+    if (!SameElements(AReader, form.Scope.Window, AWindow)) continue;
+    // Two forms known in one window: the window's own search decides between them.
+    if (found) return nullptr;
+    found = &form;
+  }
+  if (!found || !found->Scope.Container || !found->Password) return nullptr;
+  // Another password box has the focus: the window may hold more than the form knows of.
+  if (ReadBool(AReader, AElement, TPropertyId::IsPassword).value_or(true) &&
+      !SameElements(AReader, AElement, found->Password)) {
+    return nullptr;
+  }
+  return found;
+}
+
+bool TMetroAnalyzator::GetFormInfo(TElementReader& AReader, const TElement& AElement, TFormInfo& AInfo,
+                                   std::span<const TKnownForm> AKnown) {
   AInfo = {};
   KW_METRO_BRACKET(bracket, u"GetFormInfo >>>", u"GetFormInfo <<<");
   auto closing =
@@ -68,8 +89,10 @@ bool TMetroAnalyzator::GetFormInfo(TElementReader& AReader, const TElement& AEle
   AInfo.RootControl = FindParentByControlType(AReader, AElement, TControlTypeId::Window);
   LogElementInfo(AReader, AInfo.RootControl, u"RootControl");
   if (!AInfo.RootControl) return false;
+  AInfo.Window = AInfo.RootControl;
   size_t count = 0;
-  AInfo.PasswordControl = FindPasswordElement(AReader, AInfo.RootControl, count);
+  AInfo.PasswordControl = FindPasswordElement(AReader, AInfo.RootControl, count,
+                                              KnownFormOf(AReader, AElement, AInfo.Window, AKnown));
   if (!AInfo.PasswordControl) {
     KW_METRO_TRACE(u"APasswordControl = nil");
     return false;
@@ -157,7 +180,7 @@ std::u16string TMetroAnalyzator::GetProcessFileName(TElementReader& AReader, con
 }
 
 TElement TMetroAnalyzator::FindPasswordElement(TElementReader& AReader, const TElement& AContainer,
-                                               size_t& ACount) {
+                                               size_t& ACount, const TKnownForm* AKnown) {
   KW_METRO_BRACKET(bracket, u"FindPasswordElement >>>", u"FindPasswordElement <<<");
   ACount = 0;
   if (!AContainer) return nullptr;
@@ -165,7 +188,16 @@ TElement TMetroAnalyzator::FindPasswordElement(TElementReader& AReader, const TE
       TCondition::And(TCondition::Property(TPropertyId::ControlType, TControlTypeId::Edit),
                       TCondition::And(TCondition::Property(TPropertyId::IsPassword, true),
                                       TCondition::Property(TPropertyId::IsEnabled, true)));
-  const auto found = AReader.FindAll(AContainer, TTreeScope::Descendants, condition);
+  const std::optional<TElementArray> found = [&]() -> std::optional<TElementArray> {
+    if (AKnown) {
+      // The known form's own box, alone in its container, is what the window's search found
+      // when the form was detected; anything else there, and the window is searched.
+      auto known = AReader.FindAll(AKnown->Scope.Container, TTreeScope::Descendants, condition);
+      if (known && known->size() == 1 && SameElements(AReader, known->front(), AKnown->Password))
+        return known;
+    }
+    return AReader.FindAll(AContainer, TTreeScope::Descendants, condition);
+  }();
   if (!found) {
     KW_METRO_TRACE(u"Password is not found >>> Exit");
     return nullptr;

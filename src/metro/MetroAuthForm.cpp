@@ -64,6 +64,8 @@ bool TMetroAuthForm::Init(std::u16string_view AName, std::u16string_view ALink, 
   FFormElement = AFormElement;
   FLoginElement = ALoginElement;
   FPasswordElement = APasswordElement;
+  // Found by an earlier analysis: the new one tells its own.
+  FScope = {};
   FPasswordModified = false;
   FLoginModified = false;
   if (!complete) return false;
@@ -148,6 +150,16 @@ TElement TMetroAuthForm::GetLoginElement() {
   return FLoginElement;
 }
 
+TFormScope TMetroAuthForm::GetScope() {
+  TLockGuard guard(*this);
+  return FScope;
+}
+
+void TMetroAuthForm::SetScope(const TFormScope& AScope) {
+  TLockGuard guard(*this);
+  FScope = AScope;
+}
+
 TRect TMetroAuthForm::GetPasswordControlRect() {
   TLiveReader reader(*FUIAutomation);
   return ReadRect(reader, Elements().Password, TPropertyId::BoundingRectangle).value_or(TRect{});
@@ -155,6 +167,9 @@ TRect TMetroAuthForm::GetPasswordControlRect() {
 
 bool TMetroAuthForm::Subscribe(const TCacheRequest& ACacheRequest) {
   std::lock_guard subscribing(FSubscribing);
+  // The form's events look at their element alone: its ancestors are not brought along.
+  TCacheRequest eventRequest = ACacheRequest;
+  eventRequest.SetAncestors(false);
   std::vector<TEventSubscription> earlier;
   TElements elements;
   {
@@ -162,7 +177,7 @@ bool TMetroAuthForm::Subscribe(const TCacheRequest& ACacheRequest) {
     if (FDropped) return false;
     earlier.swap(FSubscriptions);
     elements = {FFormElement, FLoginElement, FPasswordElement};
-    FEventRequest = ACacheRequest;
+    FEventRequest = eventRequest;
   }
   // A refreshed form registers anew; its earlier registrations go first, so that no event
   // reaches it twice.
@@ -184,7 +199,7 @@ bool TMetroAuthForm::Subscribe(const TCacheRequest& ACacheRequest) {
     std::optional<TEventSubscription> subscription;
     if (step.Element) {
       subscription =
-          FUIAutomation->AddAutomationEventHandler(step.Event, step.Element, step.Scope, ACacheRequest, self);
+          FUIAutomation->AddAutomationEventHandler(step.Event, step.Element, step.Scope, eventRequest, self);
     }
     if (!subscription) {
       // Half a form's handlers would report half of what happens: none stay, and the next

@@ -10,6 +10,7 @@
 
 #include "metro/Automation.h"
 #include "metro/ElementReader.h"
+#include "metro/MetroAnalyzator.h"
 #include "util/LockableObjects.h"
 #include "util/MethodEvent.h"
 #include "util/Types.h"
@@ -65,6 +66,9 @@ class IMetroAuthForm {
   virtual TElement GetFormElement() = 0;
   virtual TElement GetPasswordElement() = 0;
   virtual TElement GetLoginElement() = 0;
+  // Where the analysis found the boxes; empty until set after an Init, which empties it.
+  virtual TFormScope GetScope() = 0;
+  virtual void SetScope(const TFormScope& AScope) = 0;
   virtual TRect GetPasswordControlRect() = 0;
   virtual bool Subscribe(const TCacheRequest& ACacheRequest) = 0;
   virtual bool Unsubscribe() = 0;
@@ -107,6 +111,8 @@ class TMetroAuthForm final : public IMetroAuthForm,
   TElement GetFormElement() override;
   TElement GetPasswordElement() override;
   TElement GetLoginElement() override;
+  TFormScope GetScope() override;
+  void SetScope(const TFormScope& AScope) override;
   TRect GetPasswordControlRect() override;
   bool Subscribe(const TCacheRequest& ACacheRequest) override;
   bool Unsubscribe() override;
@@ -154,6 +160,7 @@ class TMetroAuthForm final : public IMetroAuthForm,
   std::u16string FLink;
   const std::shared_ptr<TAutomation> FUIAutomation;
   TElement FFormElement;
+  TFormScope FScope;
   TMetroAuthFormStates FState;
   TMetroSubmitInvokedEvent FOnSubmitInvoked;
   std::shared_ptr<void> FOnSubmitInvokedOwner;

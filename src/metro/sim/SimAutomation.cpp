@@ -45,10 +45,11 @@ std::optional<TElementArray> TSimElement::DoFindAll(TTreeScope AScope, const TCo
   if (FState->Fails(guard, TAutomationCall::FindAll, FNode)) return std::nullopt;
   if (!FState->Find(FNode)) return std::nullopt;
   TElementArray found;
+  TSimState::TAncestors ancestors;
   for (uint64_t serial : FState->Collect(FNode, AScope)) {
     const TSimNode& node = *FState->Find(serial);
     if (ACondition.Matches([&](TPropertyId AId) { return FState->Produce(node, AId); })) {
-      found.push_back(FState->MakeElement(Counter(), serial, ARequest));
+      found.push_back(FState->MakeElement(Counter(), serial, ARequest, &ancestors));
     }
   }
   return found;

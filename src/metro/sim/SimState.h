@@ -114,9 +114,12 @@ class TSimState : public std::enable_shared_from_this<TSimState> {
   // hanging call gives up while it waits.
   bool Fails(std::unique_lock<std::mutex>& AGuard, TAutomationCall ACall, uint64_t ANode);
 
-  // A handle of ASession for the node, cached with ARequest (none: caches nothing).
+  // A handle of ASession for the node, cached with ARequest (none: caches nothing), with its
+  // ancestors when ARequest asks for them. AAncestors, when given, holds the ancestors made
+  // so far by the same call, which its elements share.
+  using TAncestors = std::unordered_map<uint64_t, TElement>;
   TElement MakeElement(const std::shared_ptr<TCallCounter>& ACounter, uint64_t ANode,
-                       const TCacheRequest* ARequest);
+                       const TCacheRequest* ARequest, TAncestors* AAncestors = nullptr);
 
   // Queues the automation event for every subscription it concerns; its sender is made now.
   void Raise(TEventId AEvent, uint64_t ANode);
