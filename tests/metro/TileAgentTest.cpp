@@ -368,6 +368,9 @@ TEST(TileAgentStop, StoppingWhileEventsArriveFromSeveralThreads) {
   ASSERT_TRUE(rig.FPeers.WaitForReports(20));
   rig.FAgent->Stop();
   const size_t reported = rig.FPeers.Reports().size();
+  // At least one command comes after the stop, whatever the main thread's loop was doing.
+  rig.FPeers.QueueFill(rig.FMail, test::MailLink, u"alice", u"secret");
+  rig.FAgent->Poll();
   stopped = true;
   mainThread.join();
   user.join();
