@@ -48,12 +48,12 @@ bool TMetro::AuthFormStands(IMetroAuthForm& AAuthForm, std::u16string_view ALink
   if (!FAnalizator.GetFormInfo(reader, root, info)) return false;
   if (!SameElements(reader, info.PasswordControl, AAuthForm.GetPasswordElement())) return false;
   if (TrimFormText(info.Link) != AAuthForm.GetLink()) return false;
-  // The login box was an ordinary edit box of the root's process when it was detected; one
+  // The login box was an ordinary edit box of the form's processes when it was detected; one
   // that has become a password box (a page reusing its boxes for another step) or belongs to
-  // another process is no longer the form's login box.
+  // a process that has nothing to do with the form is no longer the form's login box.
   const TElement login = AAuthForm.GetLoginElement();
   return ReadBool(reader, login, TPropertyId::IsPassword) == false &&
-         ReadInt(reader, login, TPropertyId::ProcessId) == static_cast<int32_t>(info.ProcessId);
+         FAnalizator.IsFormProcess(reader, info.ProcessId, login);
 }
 
 }  // namespace kw::metro

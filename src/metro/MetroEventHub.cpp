@@ -142,6 +142,7 @@ bool TMetro::RefreshAuthForm(const std::shared_ptr<IMetroAuthForm>& AAuthForm) {
   if (result) {
     result = AAuthForm->Init(analysis.Name, analysis.Link, analysis.RootControl, analysis.Login,
                              analysis.Password);
+    if (result) AAuthForm->SetScope(analysis.Scope);
     // The main process is told about the form again.
     if (result) DoAuthFormDetected(*AAuthForm);
   }

@@ -388,6 +388,9 @@ TEST(TileAgentStop, StoppingWhileEventsArriveFromSeveralThreads) {
       rig.FAgent->Poll();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // At least one command comes after the stop, whatever the loop was doing when it came.
+    rig.FPeers.QueueFill(rig.FMail, test::MailLink, u"alice", u"secret");
+    rig.FAgent->Poll();
   });
   ASSERT_TRUE(rig.FPeers.WaitForReports(20));
   rig.FAgent->Stop();
