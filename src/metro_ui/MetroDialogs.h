@@ -12,8 +12,10 @@
 // What the notification layer needs of its three dialogs and of the desktop, so that its
 // rules run the same against the real windows and against fakes. A dialog belongs to
 // itself: it is made by IMetroDialogs, lives until it is closed (by the user, or by the
-// layer through Release) and then tells its OnDestroy, after which nobody touches it.
-// Everything runs on the thread of the dialogs' windows.
+// layer through Release) and then tells its OnDestroy, after which nobody touches it. A
+// close by the user (Cancel, the close box, a chosen login, a Save that succeeded) raises
+// OnDestroy at once, never while one of the dialog's events runs (then once it has
+// returned). Everything runs on the thread of the dialogs' windows.
 namespace kw::metro_ui {
 
 // The window class of the choose-login dialog: focus that moves to a window of this class
@@ -50,10 +52,10 @@ struct TAddAccountFields {
 class IMetroAddAccountDialog : public IMetroDialog {
  public:
   // The user pressed Save: the handler sends the values and gives back the main process's
-  // verdict; the dialog stays open on arFail and closes otherwise.
+  // verdict; the dialog stays open on arFail and closes otherwise. The user's close while
+  // the handler runs is put off until it has returned, and then carried out whatever the
+  // verdict.
   using TAddAccountEvent = TMethodEvent<IMetroAddAccountDialog&, TAddMetroAccountResult&, std::u16string&>;
-  // The user asks to close the dialog; a handler that clears CanClose keeps it open.
-  using TCloseQueryEvent = TMethodEvent<IMetroAddAccountDialog&, bool&>;
   using TDestroyEvent = TMethodEvent<IMetroAddAccountDialog&>;
 
   // Set in the order Mode, FormID, FormName, Link, Login, Password.
@@ -61,7 +63,6 @@ class IMetroAddAccountDialog : public IMetroDialog {
   // As the user left them.
   virtual TAddAccountFields Fields() const = 0;
   virtual void SetOnAddAccount(TAddAccountEvent AEvent) = 0;
-  virtual void SetOnCloseQuery(TCloseQueryEvent AEvent) = 0;
   virtual void SetOnDestroy(TDestroyEvent AEvent) = 0;
   // Shows the dialog, centred on the screen, without waiting for it.
   virtual void Show() = 0;
@@ -88,10 +89,12 @@ class IMetroChooseLoginDialog : public IMetroDialog {
 class IMetroMasterPasswordDialog : public IMetroDialog {
  public:
   // The user pressed Unlock: the handler sends the password and gives back the verdict; the
-  // dialog shows the error text on aprError. The user cannot close it meanwhile.
+  // dialog shows the error text on aprError and otherwise stays as it is. The user's close
+  // while the handler runs is put off until it has returned, and then carried out.
   using TEnterMasterPasswordEvent =
       TMethodEvent<std::u16string_view, TMetroApplyPasswordResult&, std::u16string&>;
   using TNotifyEvent = TMethodEvent<IMetroMasterPasswordDialog&>;
+  using TDestroyEvent = TNotifyEvent;
 
   virtual void SetOnEnterMasterPassword(TEnterMasterPasswordEvent AEvent) = 0;
   // The user closed the dialog (Cancel, the close box); OnDestroy follows.

@@ -43,7 +43,6 @@ TMetroLocalNotification::~TMetroLocalNotification() {
   }
   if (IMetroAddAccountDialog* dialog = std::exchange(FAddAccountDialog, nullptr)) {
     dialog->SetOnAddAccount({});
-    dialog->SetOnCloseQuery({});
     dialog->SetOnDestroy({});
     ReleaseQuietly(*dialog);
   }
@@ -109,9 +108,6 @@ bool TMetroLocalNotification::DoAddNewAccount(TAddMetroAccountMode AMode, std::u
     dialog->SetFields(fields);
     dialog->SetOnAddAccount(
         IMetroAddAccountDialog::TAddAccountEvent::Bind<&TMetroLocalNotification::ehAddAccount>(this));
-    dialog->SetOnCloseQuery(
-        IMetroAddAccountDialog::TCloseQueryEvent::Bind<&TMetroLocalNotification::ehAddAccountCloseQuery>(
-            this));
     dialog->SetOnDestroy(
         IMetroAddAccountDialog::TDestroyEvent::Bind<&TMetroLocalNotification::ehAddAccountFormDestroy>(this));
     KW_METRO_TRACE(u"..............Show.............");
@@ -174,30 +170,15 @@ void TMetroLocalNotification::ehAddAccount(IMetroAddAccountDialog& /*ADialog*/,
                                            TAddMetroAccountResult& AResult, std::u16string& AErrorString) {
   AErrorString.clear();
   if (!FAddAccountDialog) return;
+  // The dialog itself puts off the user's close until the reply is in.
   const TAddAccountFields fields = FAddAccountDialog->Fields();
-  {
-    ++FAddAccountRequests;
-    const auto done = ScopeExit([this]() noexcept { --FAddAccountRequests; });
-    SendAddMetroAccount(fields.FormID, fields.Link, fields.FormName, fields.Login, fields.Password, AResult,
-                        AErrorString);
-  }
-  if (FAddAccountRequests > 0 || !FAddAccountClosePending) return;
-  FAddAccountClosePending = false;
-  // Closed while the request waited: it ends now, once this event has returned.
-  if (FAddAccountDialog) FAddAccountDialog->Release();
-}
-
-void TMetroLocalNotification::ehAddAccountCloseQuery(IMetroAddAccountDialog& /*ADialog*/, bool& ACanClose) {
-  if (FAddAccountRequests == 0) return;
-  ACanClose = false;
-  FAddAccountClosePending = true;
+  SendAddMetroAccount(fields.FormID, fields.Link, fields.FormName, fields.Login, fields.Password, AResult,
+                      AErrorString);
 }
 
 void TMetroLocalNotification::ehAddAccountFormDestroy(IMetroAddAccountDialog& ADialog) {
   KW_METRO_TRACE(u"!!!!!!!!!!!!!! ehAddAccountFormDestroy !!!!!!!!!!!!!!!!!!");
-  if (FAddAccountDialog != &ADialog) return;
-  FAddAccountDialog = nullptr;
-  FAddAccountClosePending = false;
+  if (FAddAccountDialog == &ADialog) FAddAccountDialog = nullptr;
 }
 
 void TMetroLocalNotification::ehLoginSelected(std::u16string_view AFormID, const TMetroAccount& AAccount,

@@ -15,8 +15,9 @@ namespace kw::metro_ui {
 // while it exists, cleared by the dialog's destroy event.
 //
 // A dialog whose request waits for the main process's reply is never ended under it: a
-// close asked for meanwhile (by the main process, by the user, or by the focus moving on)
-// is carried out once the reply is in.
+// close asked for meanwhile is carried out once the reply is in, by the layer for the main
+// process's close of the master-password dialog, by the dialogs for the user's close. The
+// focus moving on never closes the add-account dialog.
 class TMetroLocalNotification : public TMetroNotification {
  public:
   // How long after a choose-login attempt, or after a choose-login dialog ended, no new
@@ -45,7 +46,6 @@ class TMetroLocalNotification : public TMetroNotification {
  private:
   void ehAddAccount(IMetroAddAccountDialog& ADialog, TAddMetroAccountResult& AResult,
                     std::u16string& AErrorString);
-  void ehAddAccountCloseQuery(IMetroAddAccountDialog& ADialog, bool& ACanClose);
   void ehAddAccountFormDestroy(IMetroAddAccountDialog& ADialog);
   void ehLoginSelected(std::u16string_view AFormID, const TMetroAccount& AAccount,
                        std::u16string_view ALoginID);
@@ -61,10 +61,8 @@ class TMetroLocalNotification : public TMetroNotification {
   IMetroChooseLoginDialog* FChooseLoginDialog = nullptr;
   // The tick count of the last choose-login attempt or of the last choose-login dialog's end.
   uint32_t FChooseLoginLastTime = 0;
-  // Requests of the dialog waiting for their replies, and whether the dialog is to end once
-  // the last of them is in.
-  int FAddAccountRequests = 0;
-  bool FAddAccountClosePending = false;
+  // Unlock requests of the master-password dialog waiting for their replies, and whether the
+  // dialog is to end once the last of them is in.
   int FUnlockRequests = 0;
   bool FMasterPasswordClosePending = false;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "util/Exceptions.h"
 
 namespace kw::metro_ui::test {
@@ -60,21 +62,26 @@ TAddMetroAccountResult TFakeAddAccountDialog::PressSave(std::u16string* AErrorSt
   Check("PressSave");
   TAddMetroAccountResult result = arFail;
   std::u16string error;
+  FSaving = true;
   Raise([&] {
     if (FOnAddAccount) FOnAddAccount(*this, result, error);
   });
+  FSaving = false;
   if (AErrorString) *AErrorString = error;
-  // A Save that succeeded closes the dialog; one that failed keeps it open with the error.
-  if (result != arFail && !Ended()) End();
+  // A Save that succeeded closes the dialog, and so does the user's close that waited for the
+  // reply; a Save that failed keeps it open with the error.
+  if ((result != arFail || std::exchange(FCloseAsked, false)) && !Ended()) End();
   return result;
 }
 
 bool TFakeAddAccountDialog::UserClose() {
   Check("UserClose");
-  bool canClose = true;
-  if (FOnCloseQuery) FOnCloseQuery(*this, canClose);
-  if (canClose) End();
-  return canClose;
+  if (FSaving) {
+    FCloseAsked = true;
+    return false;
+  }
+  End();
+  return true;
 }
 
 void TFakeChooseLoginDialog::SetFormID(std::u16string_view AFormID) {
@@ -124,18 +131,22 @@ TMetroApplyPasswordResult TFakeMasterPasswordDialog::PressUnlock(std::u16string_
   Check("PressUnlock");
   TMetroApplyPasswordResult result = aprFatalError;
   std::u16string error;
-  FCanClose = false;
+  FUnlocking = true;
   Raise([&] {
     if (FOnEnterMasterPassword) FOnEnterMasterPassword(APassword, result, error);
   });
-  FCanClose = true;
+  FUnlocking = false;
   if (result == aprError && !Ended()) ErrorShown = error;
+  if (std::exchange(FCloseAsked, false) && !Ended()) UserClose();
   return result;
 }
 
 bool TFakeMasterPasswordDialog::UserClose() {
   Check("UserClose");
-  if (!FCanClose) return false;
+  if (FUnlocking) {
+    FCloseAsked = true;
+    return false;
+  }
   if (FOnUserClosedDialog) FOnUserClosedDialog(*this);
   End();
   return true;
@@ -187,7 +198,9 @@ TFakeMainProcess::~TFakeMainProcess() { FListener.UnsubscribeAll(); }
 
 void TFakeMainProcess::ehAddAccount(TkwmAddMetroAccount& AMessage) {
   ++AddAccountRequests;
+  LastName = AMessage.Name();
   LastLogin = AMessage.Login();
+  LastPassword = AMessage.Password();
   if (OnAddAccount) OnAddAccount(AMessage);
 }
 

@@ -57,13 +57,14 @@ class TFakeAddAccountDialog final : public IMetroAddAccountDialog, public TFakeD
   void SetFields(const TAddAccountFields& AFields) override;
   TAddAccountFields Fields() const override;
   void SetOnAddAccount(TAddAccountEvent AEvent) override { FOnAddAccount = AEvent; }
-  void SetOnCloseQuery(TCloseQueryEvent AEvent) override { FOnCloseQuery = AEvent; }
   void SetOnDestroy(TDestroyEvent AEvent) override { FOnDestroy = AEvent; }
   void Show() override;
 
-  // The user presses Save: the verdict comes back, and the dialog closes unless it is arFail.
+  // The user presses Save: the verdict comes back, and the dialog closes unless it is arFail
+  // (and the user did not close it meanwhile).
   TAddMetroAccountResult PressSave(std::u16string* AErrorString = nullptr);
-  // The user closes the window; false when the dialog refused.
+  // The user closes the window; false while a Save waits, and the close is carried out once
+  // the reply is in.
   bool UserClose();
 
   TAddAccountFields Values;
@@ -76,8 +77,9 @@ class TFakeAddAccountDialog final : public IMetroAddAccountDialog, public TFakeD
 
  private:
   TAddAccountEvent FOnAddAccount;
-  TCloseQueryEvent FOnCloseQuery;
   TDestroyEvent FOnDestroy;
+  bool FSaving = false;
+  bool FCloseAsked = false;
 };
 
 class TFakeChooseLoginDialog final : public IMetroChooseLoginDialog, public TFakeDialogBase {
@@ -124,10 +126,11 @@ class TFakeMasterPasswordDialog final : public IMetroMasterPasswordDialog, publi
   void SetOnDestroy(TNotifyEvent AEvent) override { FOnDestroy = AEvent; }
   void Show() override;
 
-  // The user types APassword and presses Unlock; the dialog cannot be closed meanwhile and
-  // shows the error text on aprError.
+  // The user types APassword and presses Unlock; the dialog shows the error text on
+  // aprError.
   TMetroApplyPasswordResult PressUnlock(std::u16string_view APassword);
-  // Cancel or the close box; false when the dialog refused.
+  // Cancel or the close box; false while an unlock waits, and the close is carried out once
+  // the reply is in.
   bool UserClose();
 
   std::u16string ErrorShown;
@@ -141,7 +144,8 @@ class TFakeMasterPasswordDialog final : public IMetroMasterPasswordDialog, publi
   TEnterMasterPasswordEvent FOnEnterMasterPassword;
   TNotifyEvent FOnUserClosedDialog;
   TNotifyEvent FOnDestroy;
-  bool FCanClose = true;
+  bool FUnlocking = false;
+  bool FCloseAsked = false;
 };
 
 // Makes the fakes, keeps every one made (ended ones too, so a test can look at them) and
@@ -184,7 +188,9 @@ class TFakeMainProcess {
   std::function<void(TkwmMetroUnlockMessage&)> OnUnlock;
   int AddAccountRequests = 0;
   int UnlockRequests = 0;
-  // What the last request carried: its login (add-account) or its deciphered password.
+  // What the last request carried: the account name and login of an add-account request,
+  // its password or an unlock request's deciphered one.
+  std::u16string LastName;
   std::u16string LastLogin;
   std::u16string LastPassword;
 

@@ -19,7 +19,8 @@
 // hands the values to its owner through OnAddAccount (the owner sends the request and waits
 // for the main process's reply) and closes unless the reply is arFail.
 //
-// Its owner (the notification layer) uses it so:
+// An owner uses it so (the notification layer reaches it through WindowDialogs.h, which
+// hears of its end through OnEnded, when the end is settled):
 //
 //   FAddAccountDialog = TfrmMetroAddAccount::Create();
 //   FAddAccountDialog->SetMode(Mode);            // then FormID, FormName, Link, Login, Password

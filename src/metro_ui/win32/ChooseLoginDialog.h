@@ -18,7 +18,8 @@
 // account's name and one row per login; Launch on a row reports that login and closes the
 // dialog.
 //
-// Its owner (the notification layer) uses it so:
+// An owner uses it so (the notification layer reaches it through WindowDialogs.h, which
+// hears of its end through OnEnded, when the end is settled):
 //
 //   FChooseLoginDialog = TfrmMetroChooseLogin::Create();
 //   FChooseLoginDialog->SetFormID(FormID);

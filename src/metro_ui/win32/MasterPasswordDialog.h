@@ -20,7 +20,8 @@
 // one. It stays open after the reply: the main process closes it (the owner's Free), or the
 // user does (Cancel, the close box), which OnUserClosedDialog reports.
 //
-// Its owner (the notification layer) uses it so:
+// An owner uses it so (the notification layer reaches it through WindowDialogs.h, which
+// hears of its end through OnEnded, when the end is settled):
 //
 //   FMasterPasswordDialog = TfrmMetroMasterPasswordDialog::Create();
 //   FMasterPasswordDialog->SetOnDestroy(TDialogNotifyEvent::Bind<&T::ehMasterPasswordDialogDestroy>(this));

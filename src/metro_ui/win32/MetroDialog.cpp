@@ -91,6 +91,7 @@ void TMetroDialog::Close() {
   FEnding = true;
   ::ShowWindow(FWindow, SW_HIDE);
   PostRelease();
+  if (FCallDepth == 0) RaiseEnded();
 }
 
 void TMetroDialog::Free() {
@@ -101,6 +102,8 @@ void TMetroDialog::Free() {
     ::ShowWindow(FWindow, SW_HIDE);
     return;
   }
+  FEnding = true;
+  RaiseEnded();
   // The object is gone once this returns.
   ::DestroyWindow(FWindow);
 }
@@ -113,9 +116,25 @@ void TMetroDialog::PostRelease() {
 }
 
 void TMetroDialog::LeaveCallOut() noexcept {
-  if (--FCallDepth > 0 || !FReleasePending || !FWindow) return;
+  if (--FCallDepth > 0 || !FWindow) return;
+  if (FEnding) RaiseEnded();
+  if (!FReleasePending || !FWindow) return;
   FReleasePending = false;
   PostRelease();
+}
+
+void TMetroDialog::RaiseEnded() noexcept {
+  if (FEndedRaised) return;
+  FEndedRaised = true;
+  // A call-out of its own: a free asked for by the handler waits, as during any event, and
+  // whoever raised it goes on with the object still there.
+  ++FCallDepth;
+  try {
+    if (FOnEnded) FOnEnded(*this);
+  } catch (...) {
+    trace::TraceCurrentException();
+  }
+  --FCallDepth;
 }
 
 HBRUSH TMetroDialog::ControlBrush(HWND, HDC ADC) {
@@ -208,6 +227,7 @@ void TMetroDialog::Destroyed() noexcept {
   FWindow = nullptr;
   // A window that failed while it was being made leaves the object to its maker.
   if (!FCreated) return;
+  RaiseEnded();
   try {
     if (FOnDestroy) FOnDestroy(*this);
   } catch (...) {

@@ -26,6 +26,12 @@
 // events (a request to the main process waits there, dispatching messages meanwhile), both
 // are carried out once that call has returned.
 //
+// OnEnded tells the owner, once, that the dialog's end is settled: a close it accepted, a
+// free, or its window going by other means, and never while one of its events runs (then
+// right after it returns). From then on the dialog raises nothing and shows nothing, though
+// a closed dialog's window goes only once its posted message is taken; OnDestroy follows
+// when the window has gone.
+//
 // Main thread only: the dialogs and their owner live on the thread that made them.
 namespace kw::metro_ui {
 
@@ -41,6 +47,7 @@ class TMetroDialog {
   // The dots per inch the dialog is laid out for; its measures are stated at 96.
   int Dpi() const { return FDpi; }
   void SetOnDestroy(TDialogNotifyEvent AEvent) { FOnDestroy = AEvent; }
+  void SetOnEnded(TDialogNotifyEvent AEvent) { FOnEnded = AEvent; }
 
   void Close();
   void Free();
@@ -127,6 +134,8 @@ class TMetroDialog {
   // The window has gone: OnDestroy, then the object is deleted.
   void Destroyed() noexcept;
   void LeaveCallOut() noexcept;
+  // OnEnded, the first time only.
+  void RaiseEnded() noexcept;
   void PostRelease();
   // Made at the dots per inch of the monitor it is made on.
   void CreateHandle(const TWindowSettings& ASettings);
@@ -141,7 +150,9 @@ class TMetroDialog {
   bool FEnding = false;
   bool FReleasePending = false;
   int FCallDepth = 0;
+  bool FEndedRaised = false;
   TDialogNotifyEvent FOnDestroy;
+  TDialogNotifyEvent FOnEnded;
   unique_hbrush FBackground;
 };
 

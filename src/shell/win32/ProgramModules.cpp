@@ -3,7 +3,7 @@
 #include "metro_ui/MetroLocalNotification.h"
 #include "metro_ui/MetroMessages.h"
 #include "metro_ui/MetroStyler.h"
-#include "metro_ui/MetroNoDialogs.h"
+#include "metro_ui/win32/WindowDialogs.h"
 #include "security/CpxProvider.h"
 #include "shell/win32/OneInstance.h"
 #include "shell/win32/WindowsVersion.h"
@@ -17,10 +17,9 @@ namespace kw::shell {
 
 namespace {
 
-// The program has no dialogs built in yet: a command that would open one is traced and
-// opens nothing, and everything else of the notification layer runs as it will.
+// The layer asks the user in this program's own dialogs, on the main thread.
 std::unique_ptr<metro_ui::TMetroNotification> CreateMetroNotification() {
-  return std::make_unique<metro_ui::TMetroLocalNotification>(std::make_unique<metro_ui::TMetroNoDialogs>());
+  return std::make_unique<metro_ui::TMetroLocalNotification>(std::make_unique<metro_ui::TMetroWindowDialogs>());
 }
 
 }  // namespace

@@ -206,5 +206,60 @@ TEST_F(DialogWindow, AHundredOpenAndCloseCyclesLeaveTheGdiAndUserObjectsAsTheyWe
   }
 }
 
+// Counts OnEnded and notes whether the window was still there when it came.
+struct TEndedWatch {
+  void ehEnded(TMetroDialog& ADialog) {
+    ++Ended;
+    WindowThen = ADialog.Handle() != nullptr;
+  }
+  int Ended = 0;
+  bool WindowThen = false;
+};
+
+TEST_F(DialogWindow, OnEndedComesOnceWhenTheEndIsSettledAndAClosedWindowGoesAfterIt) {
+  for (const TKind& kind : Kinds) {
+    for (const bool close : {true, false}) {
+      SCOPED_TRACE(std::string(kind.Name) + (close ? ", closed" : ", freed"));
+      TEndedWatch ended;
+      TMetroDialog* dialog = kind.Open(FWatch);
+      dialog->SetOnEnded(TDialogNotifyEvent::Bind<&TEndedWatch::ehEnded>(&ended));
+      test::Pump();
+      if (close) {
+        ::SendMessageW(dialog->Handle(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(ended.Ended, 1);
+        EXPECT_TRUE(FWatch.Alive()) << "the window goes once its posted release is taken";
+        ASSERT_TRUE(FWatch.WaitUntilGone());
+      } else {
+        dialog->Free();
+        EXPECT_FALSE(FWatch.Alive());
+      }
+      EXPECT_EQ(ended.Ended, 1);
+      EXPECT_TRUE(ended.WindowThen);
+    }
+  }
+}
+
+TEST_F(DialogWindow, OnEndedForAFreeDuringAnEventComesOnceTheEventHasReturned) {
+  struct TOwner {
+    void ehEnter(std::u16string_view, TMetroApplyPasswordResult& AResult, std::u16string&) {
+      Dialog->Free();
+      EndedDuringTheEvent = Ended.Ended;
+      AResult = aprOk;
+    }
+    TfrmMetroMasterPasswordDialog* Dialog = nullptr;
+    TEndedWatch Ended;
+    int EndedDuringTheEvent = -1;
+  } owner;
+  owner.Dialog = FWatch.Watch(TfrmMetroMasterPasswordDialog::Create());
+  owner.Dialog->SetOnEnded(TDialogNotifyEvent::Bind<&TEndedWatch::ehEnded>(&owner.Ended));
+  owner.Dialog->SetOnEnterMasterPassword(TMetroEnterMasterPasswordEvent::Bind<&TOwner::ehEnter>(&owner));
+  owner.Dialog->Show();
+  test::Click(test::Item(*owner.Dialog, TfrmMetroMasterPasswordDialog::IdUnlock));
+  EXPECT_EQ(owner.EndedDuringTheEvent, 0);
+  EXPECT_EQ(owner.Ended.Ended, 1) << "as the press returned";
+  ASSERT_TRUE(FWatch.WaitUntilGone());
+  EXPECT_EQ(owner.Ended.Ended, 1);
+}
+
 }  // namespace
 }  // namespace kw::metro_ui
