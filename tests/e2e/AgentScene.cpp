@@ -76,14 +76,15 @@ TAgentProcess::~TAgentProcess() {
 
 std::optional<uint32_t> RunHalt() { return TAgentProcess(u"/halt").Process().WaitForExit(); }
 
-TAgentScene::TAgentScene(std::u16string_view ALogsFolder)
+TAgentScene::TAgentScene(std::u16string_view ALogsFolder, json AScenario)
     : FLogsFolder(ALogsFolder.empty() ? FLogs.Path() : std::u16string(ALogsFolder)),
       FAgentLog(FLogsFolder + u"\\taLog.log") {
   // The last run's agent log would be read as this run's until the agent replaces it.
   ::DeleteFileW(W(FLogsFolder + u"\\taLog.log"));
   // The agent writes its log where the main process's trace configuration says.
+  AScenario["traceConfiguration"] = {{"logsPath", kwcore::ToUtf8(FLogsFolder)}};
   FMainProcess = std::make_unique<kw::test::TReferenceMainProcess>(
-      json{{"traceConfiguration", {{"logsPath", kwcore::ToUtf8(FLogsFolder)}}}}, u"kwcore.exe",
+      std::move(AScenario), u"kwcore.exe",
       ALogsFolder.empty() ? std::u16string() : FLogsFolder + u"\\kwcore.log");
   FAgent = std::make_unique<TAgentProcess>();
   FMainProcess->Command({{"command", "agent"}, {"pid", FAgent->Pid()}});

@@ -68,7 +68,8 @@ class TAgentScene {
   // Starts kwcore.exe, then the agent, and waits until the agent watches the desktop; the
   // sign-in application only when asked. With ALogsFolder, both logs go there (taLog.log and
   // kwcore.log, the last run's replaced) and outlive the scene; else to a temporary folder.
-  explicit TAgentScene(std::u16string_view ALogsFolder = {});
+  // AScenario is what else kwcore.exe's scenario holds (its store, its loop).
+  explicit TAgentScene(std::u16string_view ALogsFolder = {}, nlohmann::json AScenario = nlohmann::json::object());
   ~TAgentScene();
 
   kw::test::TReferenceMainProcess& MainProcess() { return *FMainProcess; }

@@ -1,9 +1,12 @@
-// The system's main job shown under Wine: kwcore.exe as the password manager's main process,
-// TileAgent.exe, and the test sign-in application with a scripted user. Each step says what
-// it does, then what came of it; at the end a summary of what the main process received and
-// sent, and where both logs are kept (shown whole with --verbose). Every process it started
-// is ended. Exit code 0 when every step went as it should.
-//   tile_agent_scene.exe [--logs FOLDER] [--verbose]
+// The system's main job shown under Wine: kwcore.exe as the password manager's main process
+// with its store locked, TileAgent.exe, and the test sign-in application, with a scripted
+// user that works the application and the agent's dialogs through their controls: the whole
+// loop from the unlock to a saved login. Each step says what it does, then what came of it;
+// at the end a summary of what the main process received and sent, and where both logs are
+// kept (shown whole with --verbose). With --pictures, at each step the scene asks for a
+// picture of the screen on a line "picture NAME" and goes on once FOLDER\NAME.png exists.
+// Every process it started is ended. Exit code 0 when every step went as it should.
+//   tile_agent_scene.exe [--logs FOLDER] [--verbose] [--pictures FOLDER]
 #include <windows.h>
 
 #include <shellapi.h>
@@ -13,9 +16,15 @@
 #include <memory>
 #include <string>
 
+#include "AgentDialogs.h"
 #include "AgentScene.h"
+#include "LoopStore.h"
 #include "PropertyJson.h"
 #include "SceneReports.h"
+#include "metro_ui/win32/AddAccountDialog.h"
+#include "metro_ui/win32/ChooseLoginDialog.h"
+#include "metro_ui/win32/MasterPasswordDialog.h"
+#include "support/win32/MessagePump.h"
 
 namespace {
 
@@ -48,10 +57,33 @@ std::string Utf8(std::u16string_view AText) { return kwcore::ToUtf8(AText); }
 // that a later one needs.
 struct TPlay {
   std::u16string LogsFolder;
+  std::u16string PicturesFolder;
   std::unique_ptr<e2e::TAgentScene> Scene;
+  std::unique_ptr<e2e::TAgentDialogs> Dialogs;
   std::u16string FormID;
-  std::u16string Password = u"s3cret-for-the-scene";
+  json PasswordBox;
+  std::u16string ChangedLogin = u"bob.work@contoso.com";
+  std::u16string TypedPassword = u"bob-W0rk-Pa55";
+  DWORD LaunchedAt = 0;
 };
+
+using TStore = e2e::TLoopStore;
+using TChooseLogin = metro_ui::TfrmMetroChooseLogin;
+using TAddAccount = metro_ui::TfrmMetroAddAccount;
+using TMasterPassword = metro_ui::TfrmMetroMasterPasswordDialog;
+
+// With --pictures, the screen as the user sees it now: the script that photographs it is
+// asked on standard output and answers with the file.
+void Picture(TPlay& APlay, const char* AName) {
+  if (APlay.PicturesFolder.empty()) return;
+  const std::u16string file = APlay.PicturesFolder + u"\\" + kwcore::FromUtf8(AName) + u".png";
+  ::DeleteFileW(reinterpret_cast<const wchar_t*>(file.c_str()));
+  Say(std::string("picture ") + AName);
+  const bool taken = kw::test::PumpMessagesUntil([&] {
+    return ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(file.c_str())) != INVALID_FILE_ATTRIBUTES;
+  });
+  Confirm(taken, std::string("a picture of the screen: ") + AName + ".png", "no picture was taken");
+}
 
 // Waits for the next report of that class and says what it is; nullopt when none came.
 std::optional<json> Received(TPlay& APlay, std::string_view AClass) {
@@ -61,31 +93,26 @@ std::optional<json> Received(TPlay& APlay, std::string_view AClass) {
   return received;
 }
 
-// Visible windows of a process: the agent's dialogs, as its general form is hidden.
-int VisibleWindowsOf(uint32_t AProcessId) {
-  struct TCount {
-    DWORD ProcessId;
-    int Count;
-  } count{AProcessId, 0};
-  ::EnumWindows(
-      [](HWND AWindow, LPARAM AParam) -> BOOL {
-        auto* counted = reinterpret_cast<TCount*>(AParam);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(AWindow, &owner);
-        if (owner == counted->ProcessId && ::IsWindowVisible(AWindow)) ++counted->Count;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
-  return count.Count;
+// Waits for the main process's loop to apply that rule and returns its line.
+std::optional<json> Rule(TPlay& APlay, std::string_view ARule) {
+  return APlay.Scene->MainProcess().WaitFor([&](const json& ALine) {
+    return ALine.value("event", "") == "loop" && ALine.value("rule", "") == ARule;
+  });
 }
 
+bool AgentHeard(TPlay& APlay, std::u16string_view AMessage) { return APlay.Scene->AgentLog().WaitFor(AMessage); }
+
+std::string Quoted(std::u16string_view AText) { return "\"" + Utf8(AText) + "\""; }
+
 void StartTheSystem(TPlay& APlay) {
-  APlay.Scene = std::make_unique<e2e::TAgentScene>(APlay.LogsFolder);
+  APlay.Scene = std::make_unique<e2e::TAgentScene>(APlay.LogsFolder, e2e::LoopScenario(true));
   auto& scene = *APlay.Scene;
+  APlay.Dialogs = std::make_unique<e2e::TAgentDialogs>(scene.Agent().Pid());
   Confirm(scene.Agent().Process().IsRunning(),
           "kwcore.exe runs as process " + std::to_string(scene.MainProcess().Pid()) +
-              "; TileAgent.exe, process " + std::to_string(scene.Agent().Pid()) +
-              ", asked it where to log and now watches the desktop",
+              ", its store locked, with the account " + Quoted(TStore::AccountName) +
+              " of three logins for the sign-in application; TileAgent.exe, process " +
+              std::to_string(scene.Agent().Pid()) + ", asked it where to log and now watches the desktop",
           "TileAgent.exe is not running");
   // The agent's first line tells which way it reaches the other applications' controls.
   const auto messages = scene.AgentLog().Messages();
@@ -98,40 +125,143 @@ void FocusThePasswordBox(TPlay& APlay) {
   Received(APlay, "TkwmTryToFillAccountInfo");
   const auto detected = Received(APlay, "TkwmTryToFillAccountInfo");
   const json* id = detected ? e2e::PropertyValue(*detected, "ID") : nullptr;
+  const json* rect = detected ? e2e::PropertyValue(*detected, "Rect") : nullptr;
   APlay.FormID = id && id->is_string() ? kwcore::FromUtf8(id->get<std::string>()) : std::u16string();
+  if (rect) APlay.PasswordBox = *rect;
   Confirm(!APlay.FormID.empty(), "the form's identifier is " + Utf8(APlay.FormID), "no form was detected");
+  Confirm(Rule(APlay, "unlockRequest").has_value() &&
+              AgentHeard(APlay, u"<Incoming message>: kwmMetroUnlockRequestMessage"),
+          "the store is locked: the main process asks the agent to open the master-password dialog",
+          "the main process did not ask for the master password");
 }
 
-void FillTheForm(TPlay& APlay) {
+void UnlockTheStore(TPlay& APlay) {
+  const auto& dialogs = *APlay.Dialogs;
+  const HWND dialog = dialogs.WaitShown(TMasterPassword::WindowClassName);
+  Confirm(dialog != nullptr, "the master-password dialog is on the screen", "no master-password dialog opened");
+  if (!dialog) return;
+  Say("   The user types a wrong master password and presses Unlock:");
+  dialogs.Type(dialog, TMasterPassword::IdPassword, TStore::WrongMasterPassword);
+  dialogs.Press(dialog, TMasterPassword::IdUnlock);
+  const auto wrong = APlay.Scene->WaitForReceived("TkwmMetroUnlockMessage");
+  Confirm(wrong && !wrong->at("unlock").value("matches", true),
+          "the main process deciphered it and found it wrong (its log holds it as length and fingerprint)",
+          "the main process did not hear the wrong password");
+  Confirm(dialogs.WaitText(dialog, TMasterPassword::IdError, TStore::UnlockError),
+          "the dialog shows the main process's answer: " + Quoted(TStore::UnlockError),
+          "the dialog does not show the main process's error");
+  Picture(APlay, "loop-1-master-password");
+  Say("   The user types the right one and presses Unlock:");
+  dialogs.Type(dialog, TMasterPassword::IdPassword, TStore::MasterPassword);
+  dialogs.Press(dialog, TMasterPassword::IdUnlock);
+  Confirm(Rule(APlay, "unlocked").has_value(), "the main process unlocked its store",
+          "the main process did not unlock its store");
+  Confirm(dialogs.WaitGone(TMasterPassword::WindowClassName) &&
+              AgentHeard(APlay, u"!!!!!!!!!!!!!! ehMasterPasswordDialogDestroy !!!!!!!!!!!!!!!!!!"),
+          "the main process closed the dialog (ShowDialog false), carried out once its answer was in",
+          "the master-password dialog is still open");
+}
+
+void ChooseTheSecondLogin(TPlay& APlay) {
+  const auto& dialogs = *APlay.Dialogs;
   auto& app = APlay.Scene->SignInApp();
-  const bool wrote = APlay.Scene->Fill(APlay.FormID, metro::test::TSignInAppProcess::ImagePath(),
-                                       u"alice@example.com", APlay.Password);
-  const std::u16string login = app.Value(IdLogin), shown = app.Value(IdPassword);
-  Confirm(wrote && shown == APlay.Password,
-          "the agent wrote into the form: the application's own boxes hold login \"" + Utf8(login) +
-              "\" and a password of " + std::to_string(shown.size()) + " characters",
-          "the form does not hold what the main process filled in (login \"" + Utf8(login) + "\")");
+  Confirm(Rule(APlay, "chooseLogin").has_value(),
+          "now that the store is open, the main process answers the form's report: choose one of the "
+          "account's logins",
+          "the main process did not offer the account's logins");
+  const HWND dialog = dialogs.WaitShown(TChooseLogin::WindowClassName);
+  Confirm(dialog != nullptr, "the choose-login dialog is on the screen", "no choose-login dialog opened");
+  if (!dialog) return;
+  RECT placed{};
+  ::GetWindowRect(dialog, &placed);
+  const bool below = APlay.PasswordBox.is_array() && APlay.PasswordBox.size() == 4 &&
+                     placed.left == APlay.PasswordBox[0].get<int>() - 20 &&
+                     placed.top == APlay.PasswordBox[3].get<int>() + 20;
+  Confirm(below,
+          "just below the password box: at " + std::to_string(placed.left) + ", " + std::to_string(placed.top),
+          "not below the password box");
+  const auto logins = dialogs.Logins(dialog);
+  std::string shown;
+  for (const std::u16string& login : logins) shown += (shown.empty() ? "" : ", ") + Utf8(login);
+  Confirm(logins.size() == 3, "it offers the account's three logins: " + shown, "it offers other logins: " + shown);
+  Picture(APlay, "loop-2-choose-login");
+  Say("   The user presses Launch on the second login:");
+  dialogs.PressLaunch(dialog, 1);
+  APlay.LaunchedAt = ::GetTickCount();
+  const std::u16string filled = u"FillAuthForm: FormID: " + APlay.FormID + u", Link: [" +
+                                metro::test::TSignInAppProcess::ImagePath() + u"], Result: True";
+  Confirm(AgentHeard(APlay, filled) && dialogs.WaitGone(TChooseLogin::WindowClassName),
+          "the dialog closed and the agent filled the form it was opened for", "the agent did not fill the form");
+  const e2e::TLoopLogin& second = TStore::Logins[1];
+  const std::u16string login = app.Value(IdLogin), password = app.Value(IdPassword);
+  Confirm(login == second.Login && password == second.Password,
+          "the application's own boxes hold login " + Quoted(login) + " and a password of " +
+              std::to_string(password.size()) + " characters",
+          "the form does not hold the chosen login (login " + Quoted(login) + ")");
 }
 
-void SignIn(TPlay& APlay) {
-  APlay.Scene->SignInApp().Invoke(IdSubmit);
+void SignInWithAChangedLogin(TPlay& APlay) {
+  const auto& dialogs = *APlay.Dialogs;
+  auto& app = APlay.Scene->SignInApp();
+  app.Type(IdLogin, APlay.ChangedLogin);
+  app.Invoke(IdSubmit);
   const auto submitted = Received(APlay, "TkwmMetroInvokedEvent");
   if (submitted && e2e::ValueText(*submitted, "Password") == "of 0 characters") {
     Say(e2e::Wrapped(e2e::EmptyPasswordUnderWine, "     "));
   }
+  Confirm(Rule(APlay, "addMetroAccount").has_value(),
+          "the account has no such login: the main process asks the agent to offer saving it as a new login",
+          "the main process did not offer to save the login");
+  const HWND dialog = dialogs.WaitShown(TAddAccount::WindowClassName);
+  Confirm(dialog != nullptr, "the add-account dialog is on the screen", "no add-account dialog opened");
+  if (!dialog) return;
+  const std::u16string title = dialogs.Text(dialog, TAddAccount::IdTitle);
+  Confirm(title == u"Do you want to add new login for this account?" &&
+              dialogs.Text(dialog, TAddAccount::IdAccountNameLabel) == TStore::AccountName &&
+              dialogs.Text(dialog, TAddAccount::IdLogin) == APlay.ChangedLogin,
+          "it asks " + Quoted(title) + " for " + Quoted(TStore::AccountName) + ", the login " +
+              Quoted(APlay.ChangedLogin) + " filled in",
+          "it does not show the new login of the account");
+  Say("   The password box is empty, as the password arrived; the user types it and presses Save:");
+  dialogs.Type(dialog, TAddAccount::IdPassword, APlay.TypedPassword);
+  Picture(APlay, "loop-3-add-login");
+  dialogs.Press(dialog, TAddAccount::IdSave);
+  const auto stored = Rule(APlay, "stored");
+  Confirm(stored && stored->value("login", "") == Utf8(APlay.ChangedLogin) &&
+              stored->at("password").value("length", 0u) == APlay.TypedPassword.size(),
+          "the main process stored the new login with its password and answered that it did",
+          "the main process did not store the new login");
+  Confirm(dialogs.WaitGone(TAddAccount::WindowClassName), "the dialog closed", "the add-account dialog is open");
 }
 
 void CloseTheApplication(TPlay& APlay) {
   auto& scene = *APlay.Scene;
+  const auto& dialogs = *APlay.Dialogs;
+  Say("   First the user switches to another application and back into the password box:");
+  e2e::TAnotherApplication other;
+  other.Activate();
+  Confirm(AgentHeard(APlay, u"OLD: " + APlay.FormID + u", NEW: "), "the agent saw the focus leave the form",
+          "the agent did not see the focus leave the form");
+  // No choose-login dialog opens within 2 s of the last one's end.
+  kw::test::PumpMessagesUntil([&] { return ::GetTickCount() - APlay.LaunchedAt > 2100; }, 5000);
+  e2e::ClickInto(scene.SignInApp(), IdPassword);
+  const HWND dialog = dialogs.WaitShown(TChooseLogin::WindowClassName);
+  const auto logins = dialog ? dialogs.Logins(dialog) : std::vector<std::u16string>();
+  Confirm(logins.size() == 4 && logins.back() == APlay.ChangedLogin,
+          "the choose-login dialog offers four logins now, the saved one last",
+          "the choose-login dialog does not offer the saved login");
+  Picture(APlay, "loop-4-four-logins");
+  Say("   The user closes the application instead:");
+  ::SetForegroundWindow(scene.SignInApp().Window());
   scene.SignInApp().Close();
   Say("   The agent checks its forms once a second:");
   const bool dropped = scene.AgentLog().WaitFor(u"OLD: " + APlay.FormID + u", NEW: ");
   Confirm(dropped, "it dropped form " + Utf8(APlay.FormID) + ", whose window is gone",
           "the agent did not drop the form");
-  Confirm(scene.AgentLog().WaitFor(u"<Incoming message>: kwmMetroFormLostFocusNotifyEvent"),
-          "it told its own main thread that the form lost the focus, which closes any dialog open for it",
-          "the agent's main thread did not hear that the form lost the focus");
-  const int windows = VisibleWindowsOf(scene.Agent().Pid());
+  Confirm(dialogs.WaitGone(TChooseLogin::WindowClassName),
+          "it told its own main thread that the form lost the focus, which closed the dialog",
+          "the choose-login dialog is still open");
+  const int windows = dialogs.VisibleWindows();
   Confirm(windows == 0, "no window of the agent is open: no dialog is left",
           std::to_string(windows) + " window(s) of the agent are still open");
 }
@@ -143,8 +273,18 @@ void HaltTheAgent(TPlay& APlay) {
   Confirm(halting == 0u && ended == 0u,
           "TileAgent.exe ended within " + std::to_string(::GetTickCount() - start) + " ms, exit code 0",
           "TileAgent.exe did not end as it should when halted");
-  Confirm(APlay.Scene->AgentLog().Text().find(APlay.Password) == std::u16string::npos,
-          "the agent's log holds no password", "the agent's log holds the password");
+  std::vector<std::u16string_view> secrets = {TStore::MasterPassword, TStore::WrongMasterPassword,
+                                              APlay.TypedPassword};
+  for (const e2e::TLoopLogin& login : TStore::Logins) secrets.push_back(login.Password);
+  const std::u16string agentLog = APlay.Scene->AgentLog().Text();
+  const std::string mainLog =
+      e2e::ReadWholeFile(reinterpret_cast<const wchar_t*>(APlay.Scene->MainProcess().LogPath().c_str()));
+  bool clean = !agentLog.empty() && !mainLog.empty();
+  for (const std::u16string_view secret : secrets) {
+    clean = clean && agentLog.find(secret) == std::u16string::npos && mainLog.find(Utf8(secret)) == std::string::npos;
+  }
+  Confirm(clean, "neither log holds a password: kwcore.log gives each as length and fingerprint",
+          "a log holds a password");
 }
 
 // The scene, a step at a time: what the user or the main process does, then its effects.
@@ -154,10 +294,13 @@ struct TStep {
 };
 
 const TStep Steps[] = {
-    {"kwcore.exe (the main process) starts, then TileAgent.exe", StartTheSystem},
+    {"kwcore.exe (the main process) starts with its store locked, then TileAgent.exe", StartTheSystem},
     {"The user opens the sign-in application and clicks into its password box", FocusThePasswordBox},
-    {"The main process names the login to use for the form; the agent fills it", FillTheForm},
-    {"The user presses \"Sign in\"", SignIn},
+    {"The master-password dialog opens; the user types a wrong master password, then the right one",
+     UnlockTheStore},
+    {"The choose-login dialog opens below the password box; the user chooses the second login",
+     ChooseTheSecondLogin},
+    {"The user changes the login in the application and presses \"Sign in\"", SignInWithAChangedLogin},
     {"The user closes the application", CloseTheApplication},
     {"TileAgent.exe /halt ends the agent", HaltTheAgent},
 };
@@ -183,6 +326,7 @@ void ShowSummary(e2e::TAgentScene& AScene, bool AVerbose) {
 
 struct TOptions {
   std::u16string Logs;
+  std::u16string Pictures;
   bool Verbose = false;
 };
 
@@ -195,6 +339,8 @@ TOptions ReadOptions() {
     if (argument == L"--verbose") options.Verbose = true;
     if (argument == L"--logs" && i + 1 < count)
       options.Logs = reinterpret_cast<const char16_t*>(arguments[++i]);
+    if (argument == L"--pictures" && i + 1 < count)
+      options.Pictures = reinterpret_cast<const char16_t*>(arguments[++i]);
   }
   ::LocalFree(arguments);
   if (!options.Logs.empty())
@@ -209,6 +355,7 @@ void PlayScene(const TOptions& AOptions) {
   Say("Each step says what happens, then what came of it.");
   TPlay play;
   play.LogsFolder = AOptions.Logs;
+  play.PicturesFolder = AOptions.Pictures;
   int number = 0;
   for (const TStep& step : Steps) {
     Say("\n== " + std::to_string(++number) + ". " + step.Title);
