@@ -152,6 +152,18 @@ bool TAgentScene::Fill(std::u16string_view AID, std::u16string_view ALink, std::
   return wrote;
 }
 
+TAgentScene::TExitCodes TAgentScene::End() {
+  TExitCodes codes;
+  if (FSignInApp) {
+    if (FSignInApp->Process().IsRunning()) FSignInApp->Close();
+    codes.SignInApp = FSignInApp->Process().WaitForExit();
+  }
+  codes.Halt = RunHalt();
+  codes.Agent = FAgent->Process().WaitForExit();
+  codes.MainProcess = FMainProcess->Stop();
+  return codes;
+}
+
 const json* PropertyValue(const json& AReceived, std::string_view AName) {
   const json* property = kw::test::FindProperty(AReceived.at("properties"), AName);
   if (!property) return nullptr;

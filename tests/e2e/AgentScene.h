@@ -94,6 +94,17 @@ class TAgentScene {
   bool Fill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
             std::u16string_view APassword);
 
+  // Each process's exit code as the scene ended it; nullopt for one that did not end in time.
+  struct TExitCodes {
+    std::optional<uint32_t> SignInApp;
+    std::optional<uint32_t> Halt;
+    std::optional<uint32_t> Agent;
+    std::optional<uint32_t> MainProcess;
+  };
+  // Ends the scene as a user does: the application closed when it runs, the agent halted,
+  // kwcore.exe stopped, in this order.
+  TExitCodes End();
+
  private:
   kw::test::TTempFolder FLogs;
   std::u16string FLogsFolder;

@@ -55,6 +55,9 @@ class TReferenceMainProcess {
   const std::u16string& LogPath() const { return FLogPath; }
   // "stats": its live section objects, clones and open handles.
   nlohmann::json Stats();
+  // Asks it to stop and waits, answering what it still sends; its exit code, nullopt when it
+  // did not end within the deadline.
+  std::optional<uint32_t> Stop();
 
  private:
   void ReadNewLines();
