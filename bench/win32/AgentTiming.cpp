@@ -27,22 +27,13 @@ namespace {
 using namespace kw;
 using kwcore::TCoreLog;
 using nlohmann::json;
+using timing::PollUntil;
 using timing::Report;
 using timing::TFigures;
 
 constexpr int Starts = 5;
 constexpr int Detections = 20;
 constexpr DWORD IdleMs = 10000;
-
-// Polls without pumping so that the figure carries no pump interval; 1 ms at a time.
-bool PollUntil(const std::function<bool()>& ADone, DWORD ATimeoutMs = 30000) {
-  const ULONGLONG deadline = ::GetTickCount64() + ATimeoutMs;
-  while (!ADone()) {
-    if (::GetTickCount64() >= deadline) return false;
-    ::Sleep(1);
-  }
-  return true;
-}
 
 // Wine reports neither the private memory nor the CPU time of another process: both are
 // read from Linux's /proc, for the Linux process that runs the Windows process, found by the

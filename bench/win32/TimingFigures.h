@@ -1,12 +1,27 @@
 #pragma once
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
-// The figures of a timing program: a series of values taken one run at a time.
+// The figures of a timing program: a series of values taken one run at a time, and the wait
+// that takes them.
 namespace kw::timing {
+
+// Polls without pumping, so that a figure carries no pump interval; 1 ms at a time. False at
+// the deadline.
+inline bool PollUntil(const std::function<bool()>& ADone, DWORD ATimeoutMs = 30000) {
+  const ULONGLONG deadline = ::GetTickCount64() + ATimeoutMs;
+  while (!ADone()) {
+    if (::GetTickCount64() >= deadline) return false;
+    ::Sleep(1);
+  }
+  return true;
+}
 
 struct TFigures {
   std::vector<double> Values;
