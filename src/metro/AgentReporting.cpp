@@ -7,14 +7,15 @@ namespace kw::metro {
 
 namespace {
 
-// A dispatch whose outcome nobody looks at: an error on the way is traced and goes no
-// further, so that the event that caused it is handled to its end.
-void Post(transport::TtsCustomDispatcher* ADispatcher, transport::TtsCustomMessage& AMessage) noexcept {
-  if (!ADispatcher) return;
+// A one-way dispatch: an error on the way is traced and goes no further, so that the event
+// that caused it is handled to its end. True when the message went.
+bool Post(transport::TtsCustomDispatcher* ADispatcher, transport::TtsCustomMessage& AMessage) noexcept {
+  if (!ADispatcher) return false;
   try {
-    ADispatcher->Dispatch(&AMessage);
+    return ADispatcher->Dispatch(&AMessage);
   } catch (...) {
     trace::TraceCurrentException();
+    return false;
   }
 }
 
@@ -22,8 +23,12 @@ void Post(transport::TtsCustomDispatcher* ADispatcher, transport::TtsCustomMessa
 
 TAgentReporting::TAgentReporting(transport::TtsCustomDispatcher* AMainProcess,
                                  transport::TtsCustomDispatcher* AOwnProcess,
-                                 std::function<void()> APublishProcessId)
-    : FMainProcess(AMainProcess), FOwnProcess(AOwnProcess), FPublishProcessId(std::move(APublishProcessId)) {}
+                                 std::function<void()> APublishProcessId,
+                                 std::shared_ptr<metro_ui::TAgentForms> AAgentForms)
+    : FMainProcess(AMainProcess),
+      FOwnProcess(AOwnProcess),
+      FPublishProcessId(std::move(APublishProcessId)),
+      FAgentForms(std::move(AAgentForms)) {}
 
 void TAgentReporting::Attach(TMetro& AMetro) {
   AMetro.SetOnAuthFormDetected(TMetroNotifyEvent::Bind<&TAgentReporting::AuthFormDetected>(this));
@@ -31,6 +36,7 @@ void TAgentReporting::Attach(TMetro& AMetro) {
   AMetro.SetOnPasswordControlSelected(
       TMetroNotifyEvent::Bind<&TAgentReporting::ehPasswordControlSelected>(this));
   AMetro.SetOnSubmitInvoked(TMetroInvokedEvent::Bind<&TAgentReporting::ehSubmitInvoked>(this));
+  AMetro.SetOnAuthFormDropped(TMetroFormDroppedEvent::Bind<&TAgentReporting::AuthFormDropped>(this));
 }
 
 void TAgentReporting::AuthFormDetected(std::u16string_view AFormID, std::u16string_view ALink,
@@ -64,7 +70,10 @@ void TAgentReporting::TryToFillAccountInfo(std::u16string_view AFormID, std::u16
   message.SetName(AName);
   message.SetControlRect(APasswordControlRect);
   message.SetShowChooseLoginDialogOnly(AShowChooseLoginDialogOnly);
-  Post(FMainProcess, message);
+  // Noted before it goes, as the answer may come back before the dispatch returns; taken back
+  // when the report did not reach the main process.
+  if (FAgentForms) FAgentForms->NoteReported(AFormID);
+  if (!Post(FMainProcess, message) && FAgentForms) FAgentForms->ForgetReport(AFormID);
 }
 
 void TAgentReporting::ehSubmitInvoked(std::u16string_view AID, std::u16string_view ALink,
@@ -86,10 +95,17 @@ void TAgentReporting::AuthFormLostFocus(std::u16string_view AOldAuthFormID,
                                         std::u16string_view ANewAuthFormID) {
   KW_METRO_TRACE(u" ---------- AuthFormLostFocus ---------- ");
   KW_METRO_TRACE(u"OLD: %1, NEW: %2", AOldAuthFormID, ANewAuthFormID);
+  // Its reports are answered no more: a command for it now is nobody's answer.
+  if (FAgentForms) FAgentForms->ForgetReport(AOldAuthFormID);
   metro_ui::TkwmMetroFormLostFocusNotifyEvent message;
   message.SetOldAuthFormID(AOldAuthFormID);
   message.SetNewAuthFormID(ANewAuthFormID);
   Post(FOwnProcess, message);
+}
+
+void TAgentReporting::AuthFormDropped(std::u16string_view AFormID) {
+  // Before the lost-focus message that follows it goes: the main thread finds the form gone.
+  if (FAgentForms) FAgentForms->NoteGone(AFormID);
 }
 
 }  // namespace kw::metro

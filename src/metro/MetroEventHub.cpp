@@ -130,6 +130,7 @@ bool TMetro::RefreshAuthForm(const std::shared_ptr<IMetroAuthForm>& AAuthForm) {
   auto drop = ScopeExit([&]() noexcept {
     if (result) return;
     try {
+      if (FOnAuthFormDropped) FOnAuthFormDropped(AAuthForm->GetID());
       if (IsLastAuthForm(*AAuthForm)) DoAuthFormLostFocus(nullptr);
     } catch (...) {
       trace::TraceCurrentException();

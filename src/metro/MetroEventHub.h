@@ -23,6 +23,8 @@ using TMetroNotifyEvent =
     TMethodEvent<std::u16string_view, std::u16string_view, std::u16string_view, const TRect&>;
 // OldAuthFormID, NewAuthFormID.
 using TMetroFormNotifyEvent = TMethodEvent<std::u16string_view, std::u16string_view>;
+// FormID.
+using TMetroFormDroppedEvent = TMethodEvent<std::u16string_view>;
 
 // The centre of the detection: it follows the focus into Metro-style windows, finds the
 // detected form an element belongs to or has the analyzer look for a new one, keeps the
@@ -44,6 +46,9 @@ class TMetro {
   void SetOnPasswordControlSelected(TMetroNotifyEvent AEvent) { FOnPasswordControlSelected = AEvent; }
   void SetOnAuthFormDetected(TMetroNotifyEvent AEvent) { FOnAuthFormDetected = AEvent; }
   void SetOnAuthFormLostFocus(TMetroFormNotifyEvent AEvent) { FOnAuthFormLostFocus = AEvent; }
+  // A form that no longer stands leaves the list; raised before the focus it had, if any,
+  // is taken along.
+  void SetOnAuthFormDropped(TMetroFormDroppedEvent AEvent) { FOnAuthFormDropped = AEvent; }
   // True: only elements in Metro-style windows are examined.
   bool MetroStyleAppsFiltered() const { return FMetroStyleAppsFiltered; }
   void SetMetroStyleAppsFiltered(bool AValue) { FMetroStyleAppsFiltered = AValue; }
@@ -88,6 +93,7 @@ class TMetro {
   TMetroNotifyEvent FOnAuthFormDetected;
   std::u16string FLastAuthFormID;
   TMetroFormNotifyEvent FOnAuthFormLostFocus;
+  TMetroFormDroppedEvent FOnAuthFormDropped;
   TAgentCommands* FCommands;
   bool FMetroStyleAppsFiltered = true;
   const std::shared_ptr<TMetroEventQueue> FEvents;

@@ -12,7 +12,8 @@ namespace kw::metro {
 TTileAgent::TTileAgent(TSettings ASettings)
     : FSettings(std::move(ASettings)),
       FEvents(std::make_shared<TMetroEventQueue>()),
-      FReporting(FSettings.MainProcess, FSettings.OwnProcess, FSettings.PublishProcessId) {
+      FReporting(FSettings.MainProcess, FSettings.OwnProcess, FSettings.PublishProcessId,
+                 FSettings.AgentForms) {
   // The queue is shared: a command given after the agent has gone wakes nobody, harmlessly.
   if (FSettings.Commands) FSettings.Commands->SetOnQueued([events = FEvents] { events->RequestPass(); });
   // Started once everything it uses exists.

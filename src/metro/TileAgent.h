@@ -49,6 +49,8 @@ class TTileAgent {
     // Where the fill commands wait for the agent, which they wake; null for none.
     std::shared_ptr<TAgentCommands> Commands;
     std::function<void()> PublishProcessId;
+    // Where each report of a form notes it as awaiting the main process's answer; none: not noted.
+    std::shared_ptr<metro_ui::TAgentForms> AgentForms;
     uint32_t OwnProcessId = 0;
     // How the thread that stops the agent waits for it: called again and again until the
     // agent has ended, each time to wait at most that many milliseconds. The main thread's

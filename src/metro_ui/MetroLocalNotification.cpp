@@ -83,8 +83,10 @@ bool TMetroLocalNotification::DoCloseGUI(std::u16string_view /*AOldFormID*/, std
   if (!FChooseLoginDialog) return false;
   // Focus went back to the form the dialog belongs to.
   if (!ANewFormID.empty() && ANewFormID == FChooseLoginDialog->FormID()) return false;
-  // The user working in the dialog itself keeps it.
-  if (FDialogs->ForegroundWindowClassName() != ChooseLoginDialogClassName) FChooseLoginDialog->Release();
+  // The user working in the dialog itself keeps it, unless its form has gone: then it has
+  // nothing left to fill.
+  const bool gone = AgentForms() && AgentForms()->IsGone(FChooseLoginDialog->FormID());
+  if (gone || FDialogs->ForegroundWindowClassName() != ChooseLoginDialogClassName) FChooseLoginDialog->Release();
   return true;
 }
 

@@ -32,8 +32,15 @@ bool TMetroNotification::ChooseLogin(std::u16string_view AFormID, const TMetroAc
   KW_METRO_TRACE(u"ChooseLogin >>");
   const auto closing =
       ScopeExit([&result]() noexcept { KW_METRO_TRACE(u"ChooseLogin << Result: %p", result); });
+  // Any process could have posted a command that answers no report of the form: it fills
+  // nothing before the user has chosen.
+  const bool answer = !FAgentForms || FAgentForms->TakeAnswer(AFormID);
   const TMetroLogin* login = nullptr;
-  if (!ALoginID.empty() && AAccount.FindLogin(ALoginID, login)) {
+  const bool named = !ALoginID.empty() && AAccount.FindLogin(ALoginID, login);
+  if ((named || AAccount.LoginsCount() == 1) && !answer) {
+    KW_METRO_TRACE(u"No report of form %p awaits an answer: the user chooses", AFormID);
+    result = ShowChooseLoginDialog(AFormID, AAccount, AControlRect);
+  } else if (named) {
     result = true;
     ChooseLoginNotify(AFormID, AAccount, ALoginID);
   } else if (AAccount.LoginsCount() == 1) {

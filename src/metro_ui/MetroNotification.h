@@ -8,6 +8,7 @@
 
 #include "metro_ui/AccountRecords.h"
 #include "metro_ui/MetroMessages.h"
+#include "metro_ui/AgentForms.h"
 #include "transport/TransportListener.h"
 #include "transport/TransportSystem.h"
 #include "util/Exceptions.h"
@@ -38,7 +39,9 @@ class TMetroNotification {
   bool AddNewAccount(TAddMetroAccountMode AMode, std::u16string_view AFormID, std::u16string_view ALink,
                      std::u16string_view AName, std::u16string_view ALogin, std::u16string_view APassword);
   // Uses ALoginID when the account has it, the account's AutoSubmitLoginID when it has a
-  // single login, and asks the user otherwise.
+  // single login, and asks the user otherwise. With the agent's forms set, the login is used
+  // without asking only when the command answers a report of the form (TAgentForms);
+  // otherwise the user is asked.
   bool ChooseLogin(std::u16string_view AFormID, const TMetroAccount& AAccount, const TRect& AControlRect,
                    std::u16string_view ALoginID);
   // Focus left the form AOldFormID for ANewFormID (empty: for no detected form).
@@ -56,6 +59,9 @@ class TMetroNotification {
     FCreateOwnProcessDispatcher = std::move(ACreateDispatcher);
     FOwnProcessId = AProcessId;
   }
+  // What the agent notes of its forms: the reports the main process may still answer, the
+  // forms gone. Unset: every choose-login command is taken as an answer, and no form as gone.
+  void SetAgentForms(std::shared_ptr<TAgentForms> AForms) { FAgentForms = std::move(AForms); }
   // Subscribes the handlers of the four commands on AListener, which must outlive the
   // subscription: TkwmChooseLogin, TkwmMetroFormLostFocusNotifyEvent, TkwmAddMetroAccount,
   // TkwmMetroUnlockRequestMessage, in this order. Unsubscribes from an earlier listener first.
@@ -63,6 +69,9 @@ class TMetroNotification {
   void UnsubscribeCommands();
 
  protected:
+  // Null when unset.
+  TAgentForms* AgentForms() const { return FAgentForms.get(); }
+
   virtual bool DoAddNewAccount(TAddMetroAccountMode AMode, std::u16string_view AFormID,
                                std::u16string_view ALink, std::u16string_view AName,
                                std::u16string_view ALogin, std::u16string_view APassword) = 0;
@@ -95,6 +104,7 @@ class TMetroNotification {
   transport::TtsCustomDispatcher* FMainProcess = nullptr;
   TOwnProcessDispatcherFactory FCreateOwnProcessDispatcher;
   uint32_t FOwnProcessId = 0;
+  std::shared_ptr<TAgentForms> FAgentForms;
   transport::TtsCustomListener* FListener = nullptr;
 };
 

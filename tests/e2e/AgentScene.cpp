@@ -128,6 +128,9 @@ bool TAgentScene::Fill(std::u16string_view AID, std::u16string_view ALink, std::
   const auto outcomes = [&](std::u16string_view AResult) { return FAgentLog.Count(line + std::u16string(AResult)); };
   const size_t filled = outcomes(u"True");
   const size_t refused = outcomes(u"False");
+  const std::u16string unanswered =
+      u"No report of form " + std::u16string(AID) + u" awaits an answer: the user chooses";
+  const size_t asked = FAgentLog.Count(unanswered);
   const json account = {{"ID", "scene-account"},
                         {"Link", kwcore::ToUtf8(ALink)},
                         {"Name", "Scene"},
@@ -145,7 +148,7 @@ bool TAgentScene::Fill(std::u16string_view AID, std::u16string_view ALink, std::
   bool wrote = false;
   if (!kw::test::PumpMessagesUntil([&] {
         wrote = outcomes(u"True") > filled;
-        return wrote || outcomes(u"False") > refused;
+        return wrote || outcomes(u"False") > refused || FAgentLog.Count(unanswered) > asked;
       })) {
     ADD_FAILURE() << "the agent did not carry the fill out";
   }

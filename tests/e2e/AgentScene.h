@@ -88,9 +88,10 @@ class TAgentScene {
   std::u16string DetectForm();
   // Has the main process send the agent a choose-login command for the form AID, with an
   // account of ALink whose one login is named by its LoginID, so that the agent fills it
-  // without asking; waits until the agent's pass has carried the fill out (the pass also
-  // registers what forms detected before still need). Returns whether the fill wrote into
-  // the form.
+  // without asking when the command answers a report of the form; waits until the agent's
+  // pass has carried the fill out (the pass also registers what forms detected before still
+  // need), or the agent has taken the command for no answer. Returns whether the fill wrote
+  // into the form.
   bool Fill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
             std::u16string_view APassword);
 

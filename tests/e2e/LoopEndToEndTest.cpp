@@ -68,6 +68,16 @@ class LoopEndToEnd : public testing::Test {
     ASSERT_TRUE(FDialogs->PressLaunch(dialog, 1));
     ASSERT_TRUE(FScene->AgentLog().WaitFor(FillLine()));
   }
+  // kwcore.exe sends the agent a choose-login for the form, as the test gives it.
+  void SendChooseLogin(const json& AAccount, std::string_view ALoginID = {}) {
+    json properties = json::array({{{"class", "TtsStringProperty"}, {"name", "ID"}, {"value", kwcore::ToUtf8(FFormID)}},
+                                   {{"class", "TtsRectProperty"}, {"name", "Rect"}, {"value", FPasswordBox}}});
+    if (!ALoginID.empty()) {
+      properties.push_back({{"class", "TtsStringProperty"}, {"name", "LoginID"}, {"value", ALoginID}});
+    }
+    FScene->MainProcess().Command(
+        {{"command", "send"}, {"class", "TkwmChooseLogin"}, {"account", AAccount}, {"properties", properties}});
+  }
   void ExpectEveryProcessEndsWithExitCode0() {
     const TAgentScene::TExitCodes codes = FScene->End();
     EXPECT_EQ(codes.SignInApp, 0u);
@@ -182,24 +192,51 @@ TEST_F(LoopEndToEnd, AChangedLoginIsOfferedAsANewLoginOfTheAccountAndStored) {
   ExpectEveryProcessEndsWithExitCode0();
 }
 
-TEST_F(LoopEndToEnd, ClosingTheApplicationClosesTheDialogOpenForItsForm) {
-  // As on any desktop, another window takes the foreground when the application goes. Were
-  // there none, the system would hand it to the dialog itself, and the dialog, by its rule,
-  // stays open while it has the foreground.
-  TAnotherApplication other;
-  Start(false);
+TEST_F(LoopEndToEnd, ClosingTheApplicationClosesTheDialogOpenForItsFormEvenWhenTheDialogHasTheForeground) {
+  // kwcore.exe plays no loop here: the test gives its commands.
+  FScene = std::make_unique<TAgentScene>(u"", json::object());
+  FDialogs = std::make_unique<TAgentDialogs>(FScene->Agent().Pid());
+  FScene->StartSignInApp();
   Detect();
-  ASSERT_TRUE(ChooseLoginDialog());
-  // A pass of the agent's after the detection registers what the form needs to notice its
-  // window going: a fill for another application's form is carried out there, and fills nothing.
+  // The answer to the report, for another application's form, is carried out in a pass of the
+  // agent's and fills nothing; that pass registers what the form needs to notice its window
+  // going.
   ASSERT_FALSE(FScene->Fill(FFormID, u"C:\\Other\\App.exe", u"", u""));
-  ASSERT_TRUE(FDialogs->Shown(TChooseLogin::WindowClassName));
+  SendChooseLogin(LoopScenario(false).at("accounts").at(0));
+  ASSERT_TRUE(FDialogs->WaitShown(TChooseLogin::WindowClassName));
   ::SetForegroundWindow(App().Window());
   App().Close();
   EXPECT_EQ(App().Process().WaitForExit(), 0u);
+  // With no other window about, the system may hand the foreground to the dialog, which a
+  // focus moving on would leave open, as the user works in it; its form has gone, though.
   EXPECT_TRUE(FScene->AgentLog().WaitFor(u"OLD: " + FFormID + u", NEW: "));
   EXPECT_TRUE(FDialogs->WaitGone(TChooseLogin::WindowClassName));
   EXPECT_EQ(FDialogs->VisibleWindows(), 0);
+  ExpectEveryProcessEndsWithExitCode0();
+}
+
+TEST_F(LoopEndToEnd, AChooseLoginThatAnswersNoReportFillsNothingUnaskedAndAsksTheUser) {
+  // kwcore.exe plays no loop here: the test gives its commands, as any local process could.
+  FScene = std::make_unique<TAgentScene>(u"", json::object());
+  FDialogs = std::make_unique<TAgentDialogs>(FScene->Agent().Pid());
+  FScene->StartSignInApp();
+  Detect();
+  const std::u16string link = metro::test::TSignInAppProcess::ImagePath();
+  ASSERT_TRUE(FScene->Fill(FFormID, link, u"bob@contoso.com", u"bob-Pa55")) << "the answer to the report";
+  const json account = {{"ID", "other"},
+                        {"Link", kwcore::ToUtf8(link)},
+                        {"Name", "Someone else's"},
+                        {"Logins", json::array({{{"ID", "M1"}, {"Login", "mallory"}, {"Password", "not-yours"}}})}};
+  SendChooseLogin(account, "M1");
+  EXPECT_TRUE(
+      FScene->AgentLog().WaitFor(u"No report of form " + FFormID + u" awaits an answer: the user chooses"));
+  const HWND dialog = FDialogs->WaitShown(TChooseLogin::WindowClassName);
+  ASSERT_TRUE(dialog) << "the user is asked";
+  EXPECT_EQ(FDialogs->Logins(dialog), std::vector<std::u16string>{u"mallory"});
+  EXPECT_EQ(App().Value(IdLogin), u"bob@contoso.com") << "nothing written unasked";
+  EXPECT_EQ(App().Value(IdPassword), u"bob-Pa55");
+  ::SendMessageTimeoutW(dialog, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+  EXPECT_TRUE(FDialogs->WaitGone(TChooseLogin::WindowClassName));
   ExpectEveryProcessEndsWithExitCode0();
 }
 

@@ -102,5 +102,49 @@ TEST(AgentReporting, AMissingPeerOrAFailingDispatchStopsNoEvent) {
   }
 }
 
+TEST(AgentReporting, AReportThatReachesTheMainProcessNotesItsFormUntilTheFocusLeavesIt) {
+  test::TPeers peers;
+  const auto forms = std::make_shared<metro_ui::TAgentForms>();
+  TAgentReporting reporting(&peers.MainProcessDispatcher(), &peers.OwnProcessDispatcher(), nullptr, forms);
+  reporting.ehPasswordControlSelected(u"42.2", u"C:\\Mail.exe", u"Mail", PasswordRect);
+  reporting.AuthFormDetected(u"42.2", u"C:\\Mail.exe", u"Mail", PasswordRect);
+  EXPECT_TRUE(forms->TakeAnswer(u"42.2"));
+  EXPECT_FALSE(forms->TakeAnswer(u"42.2")) << "two reports of a form await one answer";
+
+  reporting.AuthFormDetected(u"42.3", u"C:\\Mail.exe", u"Mail", PasswordRect);
+  reporting.AuthFormLostFocus(u"42.3", u"42.4");
+  EXPECT_FALSE(forms->TakeAnswer(u"42.3"));
+  reporting.ehSubmitInvoked(u"42.4", u"C:\\Mail.exe", u"Mail", u"alice", u"secret");
+  EXPECT_FALSE(forms->TakeAnswer(u"42.4")) << "a submit asks for no choice of login";
+
+  // A report that did not reach the main process awaits nothing.
+  TAgentReporting unreachable(nullptr, nullptr, nullptr, forms);
+  unreachable.AuthFormDetected(u"42.5", u"C:\\Mail.exe", u"Mail", PasswordRect);
+  EXPECT_FALSE(forms->TakeAnswer(u"42.5"));
+  transport::test::TMemoryListener failing;
+  TRefusing refusing;
+  metro_ui::RegisterMetroMessages();
+  failing.Subscribe(transport::MessageClassOf<metro_ui::TkwmTryToFillAccountInfo>(),
+                    transport::TtsMsgReceivedEvent::Bind<&TRefusing::ehRefuse>(&refusing));
+  transport::test::TMemoryDispatcher dispatcher(failing);
+  TAgentReporting refused(&dispatcher, &dispatcher, nullptr, forms);
+  refused.AuthFormDetected(u"42.6", u"C:\\Mail.exe", u"Mail", PasswordRect);
+  EXPECT_FALSE(forms->TakeAnswer(u"42.6"));
+  failing.UnsubscribeAll();
+}
+
+TEST(AgentReporting, ADroppedFormIsNotedAsGoneUntilItIsReportedAgain) {
+  test::TPeers peers;
+  const auto forms = std::make_shared<metro_ui::TAgentForms>();
+  TAgentReporting reporting(&peers.MainProcessDispatcher(), &peers.OwnProcessDispatcher(), nullptr, forms);
+  reporting.AuthFormDetected(u"42.2", u"C:\\Mail.exe", u"Mail", PasswordRect);
+  reporting.AuthFormDropped(u"42.2");
+  EXPECT_TRUE(forms->IsGone(u"42.2"));
+  EXPECT_FALSE(forms->TakeAnswer(u"42.2")) << "a gone form's report is answered no more";
+  EXPECT_TRUE(peers.Briefs().size() == 1u) << "nothing is sent for it";
+  reporting.AuthFormDetected(u"42.2", u"C:\\Mail.exe", u"Mail", PasswordRect);
+  EXPECT_FALSE(forms->IsGone(u"42.2"));
+}
+
 }  // namespace
 }  // namespace kw::metro

@@ -28,7 +28,7 @@ class THub {
         FSession(FDesktop->CreateAutomation()),
         FEvents(std::make_shared<TMetroEventQueue>()),
         FReporting(&FPeers.MainProcessDispatcher(), &FPeers.OwnProcessDispatcher(),
-                   [this] { FPeers.PublishProcessId(); }),
+                   [this] { FPeers.PublishProcessId(); }, FForms),
         FMetro(FSession, EventCacheRequest(), FEvents, FPeers.Commands().get(), AOwnProcessId) {
     FReporting.Attach(FMetro);
     FFocusSubscription = FSession->AddFocusChangedEventHandler(EventCacheRequest(), FEvents);
@@ -57,6 +57,8 @@ class THub {
   std::shared_ptr<TAutomation> FSession;
   TPeers FPeers;
   std::shared_ptr<TMetroEventQueue> FEvents;
+  // What the reporting notes of the forms for this process's main thread.
+  std::shared_ptr<metro_ui::TAgentForms> FForms = std::make_shared<metro_ui::TAgentForms>();
   TAgentReporting FReporting;
   TMetro FMetro;
   std::optional<TEventSubscription> FFocusSubscription;

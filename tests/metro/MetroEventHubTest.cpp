@@ -227,6 +227,8 @@ TEST_F(MetroEventHub, AClosedFormIsDroppedAndTakesTheFocusAlongOnlyWhenItHadIt) 
   EXPECT_EQ(FMetro.AuthForms().Count(), 1);
   EXPECT_EQ(FPeers.Briefs().size(), before) << test::Narrow(FPeers.Briefs().back());
   EXPECT_EQ(FMetro.LastAuthFormID(), FNews);
+  EXPECT_TRUE(FForms->IsGone(FMail)) << "a dialog still open for it is closed";
+  EXPECT_FALSE(FForms->IsGone(FNews));
   Focus("news-login");
   EXPECT_EQ(FPeers.Briefs().size(), before) << "still the same visit";
 
@@ -235,6 +237,7 @@ TEST_F(MetroEventHub, AClosedFormIsDroppedAndTakesTheFocusAlongOnlyWhenItHadIt) 
   Pass();
   EXPECT_EQ(FMetro.AuthForms().Count(), 0);
   EXPECT_EQ(FPeers.Briefs().back(), u"LostFocus " + FNews + u" -> ");
+  EXPECT_TRUE(FForms->IsGone(FNews));
   EXPECT_EQ(FMetro.LastAuthFormID(), u"");
   EXPECT_EQ(FDesktop->SubscriptionCount(), 1u) << "only the focus handler is left";
 }

@@ -46,6 +46,9 @@ void TfrmGeneral::FormCreate() {
   metro_ui::TMetroNotification& notification = metro_ui::MetroNotification();
   notification.SubscribeCommands(FListener);
   notification.SetMainProcess(FSettings.MainProcess);
+  // The agent notes the forms it reported; a command that answers none fills nothing unasked.
+  const auto forms = std::make_shared<metro_ui::TAgentForms>();
+  notification.SetAgentForms(forms);
   FCommands = std::make_shared<metro::TAgentCommands>();
   notification.SetOwnProcess(
       [commands = FCommands]() -> std::unique_ptr<transport::TtsCustomDispatcher> {
@@ -60,6 +63,7 @@ void TfrmGeneral::FormCreate() {
   agent.OwnProcess = &*FOwnProcess;
   agent.Commands = FCommands;
   agent.PublishProcessId = FSettings.PublishProcessId;
+  agent.AgentForms = forms;
   agent.OwnProcessId = ::GetCurrentProcessId();
   agent.WaitWhileStopping = [this](uint32_t AMilliseconds) { FStopPump(AMilliseconds); };
   agent.OnReady = [this] { AgentReady(); };
@@ -80,6 +84,7 @@ void TfrmGeneral::FormDestroy() noexcept {
     metro_ui::TMetroNotification& notification = metro_ui::MetroNotification();
     notification.UnsubscribeCommands();
     notification.SetOwnProcess({}, 0);
+    notification.SetAgentForms(nullptr);
     notification.SetMainProcess(nullptr);
   } catch (...) {
     trace::TraceCurrentException();
