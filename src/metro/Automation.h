@@ -210,6 +210,12 @@ class TAutomation {
     Counted(TAutomationCall::RemoveAllEventHandlers);
     return DoRemoveAllEventHandlers();
   }
+  // Ends the delivery of this session's events: once it returns true, no handler of the
+  // session runs or will run again, and the threads that delivered them hold nothing more.
+  // False when a delivery still ran after ATimeoutMs: it may still hold a handler, and with
+  // it whatever the handler holds (the session itself, through a form), so the session must
+  // then not be released. Its own threads alone: costs no call. Not on a delivery thread.
+  bool StopEventDelivery(uint32_t ATimeoutMs) { return DoStopEventDelivery(ATimeoutMs); }
 
   // May raise an Exception when the system reports an error on the way.
   TProcessImage OpenProcessImage(uint32_t AProcessId) {
@@ -236,6 +242,7 @@ class TAutomation {
       const TCacheRequest& ARequest, std::shared_ptr<IFocusChangedEventHandler> AHandler) = 0;
   virtual bool DoRemoveEventHandler(const TEventSubscription& ASubscription) = 0;
   virtual bool DoRemoveAllEventHandlers() = 0;
+  virtual bool DoStopEventDelivery(uint32_t ATimeoutMs) = 0;
   virtual TProcessImage DoOpenProcessImage(uint32_t AProcessId) = 0;
 
   std::shared_ptr<TCallCounter> FCounter;

@@ -47,6 +47,7 @@ class TMsaaAutomation final : public TAutomation {
       const TCacheRequest& ARequest, std::shared_ptr<IFocusChangedEventHandler> AHandler) override;
   bool DoRemoveEventHandler(const TEventSubscription& ASubscription) override;
   bool DoRemoveAllEventHandlers() override;
+  bool DoStopEventDelivery(uint32_t ATimeoutMs) override { return FEvents->StopDelivery(ATimeoutMs); }
   TProcessImage DoOpenProcessImage(uint32_t AProcessId) override;
 
   TElement Make(HWND AWindow, const TCacheRequest* ARequest);

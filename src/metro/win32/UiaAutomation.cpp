@@ -172,7 +172,8 @@ std::shared_ptr<TUiaAutomation> TUiaAutomation::Create(HRESULT& AResult) {
   return std::make_shared<TUiaAutomation>(std::move(automation));
 }
 
-TUiaAutomation::TUiaAutomation(TComPtr<IUIAutomation> AAutomation) : FAutomation(std::move(AAutomation)) {
+TUiaAutomation::TUiaAutomation(TComPtr<IUIAutomation> AAutomation)
+    : FAutomation(std::move(AAutomation)), FDeliveries(std::make_shared<TUiaDeliveries>()) {
   if (auto automation2 = FAutomation.Query<IUIAutomation2>()) {
     const HRESULT connection = automation2->put_ConnectionTimeout(TimeoutMs);
     const HRESULT transaction = automation2->put_TransactionTimeout(TimeoutMs);
@@ -277,7 +278,8 @@ std::optional<TEventSubscription> TUiaAutomation::DoAddAutomationEventHandler(
       [counter = Counter(), automation = FAutomation](IUIAutomationElement* ASender) -> TElement {
         return std::make_shared<TUiaElement>(counter, automation,
                                              TComPtr<IUIAutomationElement>::AddRef(ASender));
-      });
+      },
+      FDeliveries);
   if (!request || !handler) return std::nullopt;
   const auto event = static_cast<EVENTID>(AEventId);
   if (FAutomation->AddAutomationEventHandler(event, element, static_cast<TreeScope>(AScope), request.Get(),
@@ -300,7 +302,8 @@ std::optional<TEventSubscription> TUiaAutomation::DoAddFocusChangedEventHandler(
       [counter = Counter(), automation = FAutomation](IUIAutomationElement* ASender) -> TElement {
         return std::make_shared<TUiaElement>(counter, automation,
                                              TComPtr<IUIAutomationElement>::AddRef(ASender));
-      });
+      },
+      FDeliveries);
   if (!request || !handler) return std::nullopt;
   if (FAutomation->AddFocusChangedEventHandler(request.Get(), handler.Get()) != S_OK) return std::nullopt;
   TRegistration registration;
@@ -344,6 +347,8 @@ bool TUiaAutomation::DoRemoveAllEventHandlers() {
   released.swap(FRegistrations);
   return true;
 }
+
+bool TUiaAutomation::DoStopEventDelivery(uint32_t ATimeoutMs) { return FDeliveries->Stop(ATimeoutMs); }
 
 TProcessImage TUiaAutomation::DoOpenProcessImage(uint32_t AProcessId) {
   return QueryProcessImage(AProcessId);

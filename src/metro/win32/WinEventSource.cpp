@@ -69,6 +69,11 @@ TWinEventSource::TWinEventSource(uint32_t AProcessId, TMakeSender AMakeSender)
 }
 
 TWinEventSource::~TWinEventSource() {
+  StopDelivery(INFINITE);
+  if (FDeliveryThread.joinable()) FDeliveryThread.join();
+}
+
+bool TWinEventSource::StopDelivery(uint32_t ATimeoutMs) {
   DWORD hookThread = 0;
   {
     std::lock_guard lock(FLock);
@@ -76,16 +81,20 @@ TWinEventSource::~TWinEventSource() {
   }
   // The hook thread has its queue before it says it is ready, so the message arrives.
   if (hookThread) ::PostThreadMessageW(hookThread, WM_QUIT, 0, 0);
-  FHookThread.join();
+  if (FHookThread.joinable()) FHookThread.join();
   std::vector<TEntry> released;
+  std::deque<TQueued> dropped;
   {
-    std::lock_guard lock(FLock);
+    std::unique_lock lock(FLock);
     FStopping = true;
-    FQueue.clear();
+    dropped.swap(FQueue);
     released.swap(FEntries);
     FChanged.notify_all();
+    if (!FChanged.wait_for(lock, std::chrono::milliseconds(ATimeoutMs), [this] { return !FDelivering; }))
+      return false;
   }
-  FDeliveryThread.join();
+  if (FDeliveryThread.joinable()) FDeliveryThread.join();
+  return true;
 }
 
 void CALLBACK TWinEventSource::HookProc(HWINEVENTHOOK, DWORD AEvent, HWND AWindow, LONG AObject, LONG AChild,
@@ -151,6 +160,7 @@ void TWinEventSource::RunDelivery() {
     if (FStopping) return;
     const TQueued queued = FQueue.front();
     FQueue.pop_front();
+    FDelivering = true;
     lock.unlock();
     switch (queued.Job) {
       case TJob::Event:
@@ -165,6 +175,8 @@ void TWinEventSource::RunDelivery() {
         break;
     }
     lock.lock();
+    FDelivering = false;
+    FChanged.notify_all();
     if (queued.Job == TJob::Flush) {
       FFlushDone = std::max(FFlushDone, queued.Flush);
       FChanged.notify_all();

@@ -54,6 +54,9 @@ class TWinEventSource {
   // Returns once every event the hooks had received when it was called has been delivered;
   // false when that took longer than ATimeoutMs.
   bool Flush(uint32_t ATimeoutMs);
+  // Unhooks and ends the delivery: true once no handler runs or will run; false when a
+  // delivery still ran after ATimeoutMs (the thread is then joined when the source goes).
+  bool StopDelivery(uint32_t ATimeoutMs);
 
  private:
   struct TRaw {
@@ -98,6 +101,7 @@ class TWinEventSource {
   uint64_t FNextId = 1;
   std::deque<TQueued> FQueue;
   bool FStopping = false;
+  bool FDelivering = false;
   uint64_t FFlushAsked = 0;
   uint64_t FFlushDone = 0;
 

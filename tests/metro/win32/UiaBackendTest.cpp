@@ -56,7 +56,9 @@ TEST(UiaBackend, EventHandlerObjectsAreFreeThreadedAndHoldTheirHandlerUntilTheLa
   const TComInitialization com(COINIT_MULTITHREADED);
   auto seam = std::make_shared<TCountingFocusHandler>();
   const std::weak_ptr<TCountingFocusHandler> watched = seam;
-  auto handler = TUiaFocusChangedEventHandler::Create(seam, [](IUIAutomationElement*) { return TElement(); });
+  const auto deliveries = std::make_shared<TUiaDeliveries>();
+  auto handler =
+      TUiaFocusChangedEventHandler::Create(seam, [](IUIAutomationElement*) { return TElement(); }, deliveries);
   seam.reset();
   ASSERT_TRUE(handler);
   TComPtr<IUnknown> agile;
@@ -72,6 +74,10 @@ TEST(UiaBackend, EventHandlerObjectsAreFreeThreadedAndHoldTheirHandlerUntilTheLa
   EXPECT_TRUE(IsEqualCLSID(unmarshaler, FreeMarshaler));
   EXPECT_EQ(handler->QueryInterface(__uuidof(IUIAutomationEventHandler), agile.PutVoid()), E_NOINTERFACE);
   std::thread([&] { EXPECT_EQ(handler->HandleFocusChangedEvent(nullptr), S_OK); }).join();
+  EXPECT_EQ(watched.lock()->Events(), 1);
+  // Once the session has stopped its deliveries, a late one calls nothing.
+  EXPECT_TRUE(deliveries->Stop(0));
+  EXPECT_EQ(handler->HandleFocusChangedEvent(nullptr), S_OK);
   EXPECT_EQ(watched.lock()->Events(), 1);
   marshal.Reset();
   agile.Reset();
