@@ -34,6 +34,7 @@ class TMsaaAutomation final : public TAutomation {
   }
   // Returns once the events received so far have been delivered; false after ATimeoutMs.
   bool FlushEvents(uint32_t ATimeoutMs) { return FEvents->Flush(ATimeoutMs); }
+  TWinEventSource::TCounts EventCounts() const { return FEvents->Counts(); }
 
  private:
   TElement DoGetRootElement(const TCacheRequest* ARequest) override;
@@ -53,8 +54,7 @@ class TMsaaAutomation final : public TAutomation {
   TElement Make(HWND AWindow, const TCacheRequest* ARequest);
 
   std::shared_ptr<TPlatformCalls> FPlatformCalls;
-  // Last, so that it goes first: its threads make senders through this session until they
-  // have ended, and a handler may still reach it meanwhile.
+  // Last, so that it goes first: its delivery stops before the rest of the session goes.
   std::unique_ptr<TWinEventSource> FEvents;
 };
 

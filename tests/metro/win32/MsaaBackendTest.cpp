@@ -4,6 +4,8 @@
 // agent's choice of backend under Wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <mutex>
 
 #include "metro/MetroTestSupport.h"
@@ -12,6 +14,7 @@
 #include "metro/win32/SignInAppProcess.h"
 #include "support/CapturingTraceListener.h"
 #include "support/win32/MessagePump.h"
+#include "util/ScopeExit.h"
 
 namespace kw::metro::test {
 namespace {
@@ -82,6 +85,132 @@ TEST_F(MsaaBackend, APasswordBoxTakesAValueButNeverHandsOneOut) {
   EXPECT_EQ(pattern->GetCurrentPropertyValue(TPropertyId::ValueValue), std::nullopt);
   EXPECT_EQ(ValueAs<std::u16string>(login->GetCurrentPropertyValue(TPropertyId::ValueValue)), u"alice");
   EXPECT_EQ(ValueAs<bool>(login->GetCurrentPropertyValue(TPropertyId::IsPassword)), false);
+}
+
+// A gate a handler waits at, standing for a handler stuck in a call into an application that
+// hangs. It is opened only once the test has shown what it shows.
+class TGate {
+ public:
+  void Wait() {
+    std::unique_lock lock(FLock);
+    ++FWaiting;
+    FChanged.notify_all();
+    FChanged.wait(lock, [this] { return FOpen; });
+  }
+  void Open() {
+    std::lock_guard lock(FLock);
+    FOpen = true;
+    FChanged.notify_all();
+  }
+  int Waiting() {
+    std::lock_guard lock(FLock);
+    return FWaiting;
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  int FWaiting = 0;
+  bool FOpen = false;
+};
+
+// Stops at the gate for the events of the window it is told, and notes the others' windows.
+class TStoppingHandler final : public IAutomationEventHandler, public IFocusChangedEventHandler {
+ public:
+  TStoppingHandler(TGate& AGate, HWND AStopAt) : FGate(AGate), FStopAt(AStopAt) {}
+  void HandleAutomationEvent(const TElement& ASender, TEventId) noexcept override { Take(ASender); }
+  void HandleFocusChangedEvent(const TElement& ASender) noexcept override { Take(ASender); }
+  std::vector<HWND> Windows() {
+    std::lock_guard lock(FLock);
+    return FWindows;
+  }
+
+ private:
+  void Take(const TElement& ASender) {
+    const HWND window = MsaaElementWindow(ASender);
+    if (window == FStopAt) FGate.Wait();
+    std::lock_guard lock(FLock);
+    FWindows.push_back(window);
+  }
+
+  TGate& FGate;
+  HWND FStopAt;
+  std::mutex FLock;
+  std::vector<HWND> FWindows;
+};
+
+TEST(MsaaBackendDelivery, AHandlerHeldUpInOneApplicationHoldsUpNoOtherApplicationsEvents) {
+  const TComInitialization com(COINIT_MULTITHREADED);
+  TSignInAppProcess mail, news;
+  TGate gate;
+  auto open = ScopeExit([&]() noexcept { gate.Open(); });
+  // Every process's events, as the agent watches them.
+  auto session = std::make_shared<TMsaaAutomation>();
+  auto held = std::make_shared<TStoppingHandler>(gate, mail.Control(IdLogin));
+  auto noted = std::make_shared<TStoppingHandler>(gate, nullptr);
+  ASSERT_TRUE(session->AddAutomationEventHandler(TEventId::TextTextChanged,
+                                                 session->ElementFromWindow(mail.Control(IdLogin)),
+                                                 TTreeScope::Element, {}, held));
+  ASSERT_TRUE(session->AddAutomationEventHandler(TEventId::TextTextChanged,
+                                                 session->ElementFromWindow(news.Control(IdLogin)),
+                                                 TTreeScope::Element, {}, noted));
+  auto focus = std::make_shared<TSenders>();
+  ASSERT_TRUE(session->AddFocusChangedEventHandler({}, focus));
+  mail.Type(IdLogin, u"alice");
+  ASSERT_TRUE(kw::test::PumpMessagesUntil([&] { return gate.Waiting() == 1; }));
+  // The mail application's handler is held; the news application's events come meanwhile,
+  // and the focus moves in both, in their order.
+  for (const char16_t* text : {u"b", u"bo", u"bob"}) news.Type(IdLogin, text);
+  news.Focus(IdPassword);
+  mail.Focus(IdPassword);
+  const std::vector<HWND> newsLogin(3, news.Control(IdLogin));
+  EXPECT_TRUE(kw::test::PumpMessagesUntil([&] { return noted->Windows() == newsLogin; }));
+  const std::vector<HWND> passwords = {news.Control(IdPassword), mail.Control(IdPassword)};
+  EXPECT_TRUE(kw::test::PumpMessagesUntil([&] {
+    const auto windows = focus->Windows();
+    return std::search(windows.begin(), windows.end(), passwords.begin(), passwords.end()) != windows.end();
+  })) << "the focus moves arrive in their order while a handler is held";
+  EXPECT_TRUE(held->Windows().empty());
+  gate.Open();
+  EXPECT_TRUE(session->FlushEvents(kw::test::kTestDeadlineMs));
+  EXPECT_EQ(held->Windows(), std::vector<HWND>{mail.Control(IdLogin)});
+  EXPECT_TRUE(session->RemoveAllEventHandlers());
+  EXPECT_TRUE(session->StopEventDelivery(kw::test::kTestDeadlineMs));
+}
+
+TEST(MsaaBackendDelivery, WhatTheFullQueueDropsIsTracedOnceAndLaterEventsComeAgain) {
+  const TComInitialization com(COINIT_MULTITHREADED);
+  TSignInAppProcess application;
+  TGate gate;
+  auto open = ScopeExit([&]() noexcept { gate.Open(); });
+  auto session = std::make_shared<TMsaaAutomation>(application.ProcessId());
+  // The focus handler holds the routing up, so that what the hooks receive waits.
+  auto routing = std::make_shared<TStoppingHandler>(gate, application.Control(IdLogin));
+  ASSERT_TRUE(session->AddFocusChangedEventHandler({}, routing));
+  auto typed = std::make_shared<TSenders>();
+  ASSERT_TRUE(session->AddAutomationEventHandler(TEventId::TextTextChanged,
+                                                 session->ElementFromWindow(application.Control(IdPassword)),
+                                                 TTreeScope::Element, {}, typed));
+  kw::test::TCapturingTraceListener capture(u"Overflow");
+  application.Focus(IdLogin);
+  ASSERT_TRUE(kw::test::PumpMessagesUntil([&] { return gate.Waiting() == 1; }));
+  const uint64_t before = session->EventCounts().Received;
+  constexpr size_t typings = TWinEventSource::Capacity + 200;
+  for (size_t i = 0; i < typings; ++i) application.Type(IdPassword, (i % 2) ? u"a" : u"b");
+  // Every change has reached the hooks before the routing goes on.
+  ASSERT_TRUE(kw::test::PumpMessagesUntil([&] { return session->EventCounts().Received >= before + typings; }));
+  EXPECT_GE(session->EventCounts().Dropped, 200u);
+  gate.Open();
+  EXPECT_TRUE(session->FlushEvents(kw::test::kTestDeadlineMs));
+  const size_t delivered = typed->Windows().size();
+  EXPECT_GT(delivered, 0u);
+  EXPECT_EQ(delivered + session->EventCounts().Dropped, typings) << "what was not dropped was delivered";
+  application.Type(IdPassword, u"after");
+  EXPECT_TRUE(session->FlushEvents(kw::test::kTestDeadlineMs));
+  EXPECT_EQ(typed->Windows().size(), delivered + 1) << "the queue takes events again";
+  const auto lines = TraceLines(capture);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), u"WinEvent queue is full: events are dropped"), 1)
+      << Joined(lines);
 }
 
 TEST(PlatformAutomation, UnderWineTheAgentTakesTheAccessibilityBackendAndSaysWhy) {

@@ -102,6 +102,8 @@ void TSignInAppProcess::Kill() {
   FProcess.WaitForExit();
 }
 
+bool TSignInAppProcess::Hang() { return Send(signin::WM_SIGNIN_HANG, 0); }
+
 std::u16string TSignInAppProcess::Value(int AId) {
   const unique_handle section(
       ::OpenFileMappingW(FILE_MAP_READ, FALSE, signin::ValueSectionName(FProcess.Pid()).c_str()));

@@ -38,6 +38,9 @@ class TSignInAppProcess {
   void Close();
   // The application ends at once, its window gone without a word.
   void Kill();
+  // The application's window thread stops answering, for good: from now on it handles
+  // nothing, until it is killed. False when it did not take the command.
+  bool Hang();
   // The box's text as the application reads it itself.
   std::u16string Value(int AId);
 
