@@ -154,6 +154,11 @@ class TAutomation {
   TAutomation& operator=(const TAutomation&) = delete;
 
   TCallCounter& Calls() { return *FCounter; }
+  // The calls made so far that reached another process, as the backend counts them where
+  // they cross (MSAA calls, window messages and AccessibleObjectFromWindow; the calls into UI
+  // Automation's objects that may ask an application); the scripted desktop counts each call
+  // of the seam. Costs no call.
+  uint64_t PlatformCalls() const { return DoPlatformCalls(); }
 
   TElement GetRootElement() {
     Counted(TAutomationCall::GetRootElement);
@@ -244,6 +249,7 @@ class TAutomation {
   virtual bool DoRemoveAllEventHandlers() = 0;
   virtual bool DoStopEventDelivery(uint32_t ATimeoutMs) = 0;
   virtual TProcessImage DoOpenProcessImage(uint32_t AProcessId) = 0;
+  virtual uint64_t DoPlatformCalls() const { return FCounter->Total(); }
 
   std::shared_ptr<TCallCounter> FCounter;
 };

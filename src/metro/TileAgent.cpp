@@ -43,6 +43,9 @@ void TTileAgent::Poll() { FEvents->RequestPass(); }
 
 void TTileAgent::Stop() {
   FEvents->Stop();
+  // A call into an application that hangs gives up now: the stop is bounded whatever the
+  // applications do.
+  if (FSettings.Backend) FSettings.Backend->InterruptCalls();
   if (!FThread.joinable()) return;
   if (FSettings.WaitWhileStopping) {
     while (!Finished()) FSettings.WaitWhileStopping(StopWaitSlice);

@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 using TClock = std::chrono::steady_clock;
 
 // An application that does not answer: a call into it waits at the gate, which the test opens
-// only once it has shown what it shows.
+// only once it has shown what it shows. Shared with the calls into it, which may outlive the
+// test's frame.
 class THungApplication {
  public:
   void Call() {
@@ -66,8 +67,8 @@ TEST(BoundedCalls, ACallThatReturnsInTimeGivesItsResultOnAWorkerThread) {
 
 TEST(BoundedCalls, AnApplicationThatDoesNotAnswerCostsOneTimeOutAndIsSkippedUntilItAnswersAgain) {
   kw::test::TTestClock clock;
-  THungApplication mail;
-  auto open = ScopeExit([&]() noexcept { mail.Open(); });
+  const auto mail = std::make_shared<THungApplication>();
+  auto open = ScopeExit([mail]() noexcept { mail->Open(); });
   std::atomic<int> asked{0};
   std::atomic<bool> answers{false};
   auto settings = Settings();
@@ -78,15 +79,15 @@ TEST(BoundedCalls, AnApplicationThatDoesNotAnswerCostsOneTimeOutAndIsSkippedUnti
   };
   TBoundedCalls calls(settings);
   const auto start = TClock::now();
-  EXPECT_FALSE(calls.Run(Mail, [&](TBoundedCalls::TScope&) { mail.Call(); }));
+  EXPECT_FALSE(calls.Run(Mail, [mail](TBoundedCalls::TScope&) { mail->Call(); }));
   const auto took = TClock::now() - start;
   EXPECT_GE(took, 190ms);
   EXPECT_LT(took, 2000ms);
   // Skipped at once from now on, without a call and without asking, until the probe is due.
   const auto skipped = TClock::now();
-  for (int i = 0; i < 20; ++i) EXPECT_FALSE(calls.Run(Mail, [&](TBoundedCalls::TScope&) { mail.Call(); }));
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(calls.Run(Mail, [mail](TBoundedCalls::TScope&) { mail->Call(); }));
   EXPECT_LT(TClock::now() - skipped, 150ms);
-  EXPECT_EQ(mail.Calls(), 1);
+  EXPECT_EQ(mail->Calls(), 1);
   EXPECT_EQ(asked, 0);
   // Another application is served meanwhile, by a new worker.
   EXPECT_EQ(calls.Call(News, [](TBoundedCalls::TScope&) { return 7; }), 7);
@@ -106,16 +107,16 @@ TEST(BoundedCalls, AnApplicationThatDoesNotAnswerCostsOneTimeOutAndIsSkippedUnti
   const auto counts = calls.Counts();
   EXPECT_EQ(counts.TimedOut, 1u);
   EXPECT_EQ(counts.GivenUp, 1u);
-  mail.Open();
+  mail->Open();
   EXPECT_TRUE(calls.WaitUntilNoneGivenUp(30000));
 }
 
 TEST(BoundedCalls, ATimeOutCountsAgainstTheApplicationTheJobHadGoneOnTo) {
-  THungApplication news;
-  auto open = ScopeExit([&]() noexcept { news.Open(); });
+  const auto news = std::make_shared<THungApplication>();
+  auto open = ScopeExit([news]() noexcept { news->Open(); });
   TBoundedCalls calls(Settings());
-  EXPECT_FALSE(calls.Run(Mail, [&](TBoundedCalls::TScope& AScope) {
-    if (AScope.Enter(News)) news.Call();
+  EXPECT_FALSE(calls.Run(Mail, [news](TBoundedCalls::TScope& AScope) {
+    if (AScope.Enter(News)) news->Call();
   }));
   EXPECT_FALSE(calls.Skipped(Mail));
   EXPECT_TRUE(calls.Skipped(News));
@@ -127,27 +128,27 @@ TEST(BoundedCalls, ATimeOutCountsAgainstTheApplicationTheJobHadGoneOnTo) {
 }
 
 TEST(BoundedCalls, AnUnknownApplicationIsNeverSkipped) {
-  THungApplication unknown;
-  auto open = ScopeExit([&]() noexcept { unknown.Open(); });
+  const auto unknown = std::make_shared<THungApplication>();
+  auto open = ScopeExit([unknown]() noexcept { unknown->Open(); });
   TBoundedCalls calls(Settings(100));
-  EXPECT_FALSE(calls.Run({}, [&](TBoundedCalls::TScope&) { unknown.Call(); }));
+  EXPECT_FALSE(calls.Run({}, [unknown](TBoundedCalls::TScope&) { unknown->Call(); }));
   EXPECT_FALSE(calls.Skipped({}));
   EXPECT_EQ(calls.Call({}, [](TBoundedCalls::TScope&) { return 1; }), 1);
 }
 
 TEST(BoundedCalls, TheInterruptionEndsTheCallUnderWayAtOnceAndRefusesTheNextButTheCleanUp) {
-  THungApplication mail;
-  auto open = ScopeExit([&]() noexcept { mail.Open(); });
+  const auto mail = std::make_shared<THungApplication>();
+  auto open = ScopeExit([mail]() noexcept { mail->Open(); });
   auto interruption = std::make_shared<TCallInterruption>();
   auto settings = Settings(30000);
   settings.Interruption = interruption;
   TBoundedCalls calls(settings);
   TClock::time_point end;
   std::thread caller([&] {
-    EXPECT_FALSE(calls.Run(Mail, [&](TBoundedCalls::TScope&) { mail.Call(); }));
+    EXPECT_FALSE(calls.Run(Mail, [mail](TBoundedCalls::TScope&) { mail->Call(); }));
     end = TClock::now();
   });
-  while (mail.Calls() == 0) std::this_thread::sleep_for(1ms);
+  while (mail->Calls() == 0) std::this_thread::sleep_for(1ms);
   const auto interrupted = TClock::now();
   interruption->Interrupt();
   caller.join();
@@ -159,10 +160,10 @@ TEST(BoundedCalls, TheInterruptionEndsTheCallUnderWayAtOnceAndRefusesTheNextButT
   EXPECT_TRUE(calls.Run(News, [&](TBoundedCalls::TScope&) { ran = true; }, TBoundedCalls::TKind::Cleanup));
   EXPECT_TRUE(ran);
   // A clean-up that does not return is bounded by the clean-up's own deadline.
-  THungApplication news;
-  auto openNews = ScopeExit([&]() noexcept { news.Open(); });
+  const auto news = std::make_shared<THungApplication>();
+  auto openNews = ScopeExit([news]() noexcept { news->Open(); });
   const auto start = TClock::now();
-  EXPECT_FALSE(calls.Run(News, [&](TBoundedCalls::TScope&) { news.Call(); }, TBoundedCalls::TKind::Cleanup));
+  EXPECT_FALSE(calls.Run(News, [news](TBoundedCalls::TScope&) { news->Call(); }, TBoundedCalls::TKind::Cleanup));
   EXPECT_LT(TClock::now() - start, 5000ms);
 }
 
@@ -172,38 +173,38 @@ TEST(BoundedCalls, WorkersGivenUpOnAreBoundedAndEndWhenTheirCallsReturn) {
   settings.MaxWorkers = 2;
   settings.ThreadStart = [&] { ++started; };
   settings.ThreadEnd = [&] { ++ended; };
-  THungApplication hung;
-  auto open = ScopeExit([&]() noexcept { hung.Open(); });
+  const auto hung = std::make_shared<THungApplication>();
+  auto open = ScopeExit([hung]() noexcept { hung->Open(); });
   auto calls = std::make_unique<TBoundedCalls>(settings);
   // Unknown applications, so that nothing is skipped: each call takes a worker of its own.
-  EXPECT_FALSE(calls->Run({}, [&](TBoundedCalls::TScope&) { hung.Call(); }));
-  EXPECT_FALSE(calls->Run({}, [&](TBoundedCalls::TScope&) { hung.Call(); }));
+  EXPECT_FALSE(calls->Run({}, [hung](TBoundedCalls::TScope&) { hung->Call(); }));
+  EXPECT_FALSE(calls->Run({}, [hung](TBoundedCalls::TScope&) { hung->Call(); }));
   EXPECT_EQ(calls->Counts().GivenUp, 2u);
   std::atomic<bool> ran{false};
   EXPECT_FALSE(calls->Run({}, [&](TBoundedCalls::TScope&) { ran = true; })) << "no worker left";
   EXPECT_FALSE(ran);
   // The pool goes while its workers are still in their calls, which share what they use.
   calls.reset();
-  hung.Open();
+  hung->Open();
   for (int i = 0; i < 300 && ended < 2; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(started, 2);
   EXPECT_EQ(ended, 2);
 }
 
 TEST(BoundedCalls, TextThatACallGivenUpOnReturnsLaterIsDroppedThere) {
-  THungApplication mail;
-  auto open = ScopeExit([&]() noexcept { mail.Open(); });
+  const auto mail = std::make_shared<THungApplication>();
+  auto open = ScopeExit([mail]() noexcept { mail->Open(); });
   TBoundedCalls calls(Settings(50));
-  std::atomic<bool> returned{false};
-  const auto value = calls.Call(Mail, [&](TBoundedCalls::TScope&) {
-    mail.Call();
-    returned = true;
+  auto returned = std::make_shared<std::atomic<bool>>(false);
+  const auto value = calls.Call(Mail, [mail, returned](TBoundedCalls::TScope&) {
+    mail->Call();
+    *returned = true;
     return std::optional<TPropertyValue>(std::u16string(u"correct horse battery staple"));
   });
   EXPECT_FALSE(value);
-  mail.Open();
+  mail->Open();
   EXPECT_TRUE(calls.WaitUntilNoneGivenUp(30000));
-  EXPECT_TRUE(returned);
+  EXPECT_TRUE(*returned);
 }
 
 }  // namespace

@@ -132,24 +132,25 @@ TEST(DeliveryLanes, LanesBeyondTheirNumberAreDropped) {
 }
 
 TEST(DeliveryLanes, TheStopDropsWhatWaitsAndIsBoundedByAJobThatDoesNotEnd) {
-  TGate gate;
-  auto open = ScopeExit([&]() noexcept { gate.Open(); });
-  TRecord record;
+  // Shared with the job, which runs on after the lanes have gone.
+  const auto gate = std::make_shared<TGate>();
+  auto open = ScopeExit([gate]() noexcept { gate->Open(); });
+  const auto record = std::make_shared<TRecord>();
   TDeliveryLanes::TSettings settings;
   settings.EndTimeoutMs = 0;
   auto lanes = std::make_unique<TDeliveryLanes>(settings);
-  ASSERT_TRUE(lanes->Post(1, [&] { gate.Wait(); }));
-  ASSERT_TRUE(lanes->Post(1, [&] { record.Add(1); }));
-  ASSERT_TRUE(gate.WaitUntilWaiting(1));
+  ASSERT_TRUE(lanes->Post(1, [gate] { gate->Wait(); }));
+  ASSERT_TRUE(lanes->Post(1, [record] { record->Add(1); }));
+  ASSERT_TRUE(gate->WaitUntilWaiting(1));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(lanes->Stop(200));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 190ms);
-  EXPECT_FALSE(lanes->Post(2, [&] { record.Add(2); })) << "stopped";
+  EXPECT_FALSE(lanes->Post(2, [record] { record->Add(2); })) << "stopped";
   // The lanes go while the job still runs; it ends later, touching nothing of theirs.
   lanes.reset();
-  gate.Open();
+  gate->Open();
   std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(record.Values().empty()) << "no job starts after the stop";
+  EXPECT_TRUE(record->Values().empty()) << "no job starts after the stop";
 }
 
 // The lanes' owner may end inside a job, on a lane's own thread: the end neither waits for
