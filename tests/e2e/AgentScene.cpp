@@ -76,12 +76,19 @@ std::u16string TAgentProcess::OneInstanceBlockName() {
   return shell::OneInstanceBlockName(ProgramPath(), u"Keyward", u"TileAgent", u"");
 }
 
-TAgentProcess::TAgentProcess(std::u16string_view AArguments) : FProcess(ProgramPath(), AArguments) {}
+TAgentProcess::TAgentProcess(std::u16string_view AArguments)
+    : FHalting(AArguments == u"/halt"), FProcess(ProgramPath(), AArguments) {}
 
 TAgentProcess::~TAgentProcess() {
-  if (!FProcess.IsRunning()) return;
-  RunHalt();
-  if (!FProcess.WaitForExit(kw::test::kTestDeadlineMs)) ADD_FAILURE() << "TileAgent.exe did not end when halted";
+  if (FProcess.IsRunning() && !FHalting) {
+    EXPECT_EQ(RunHalt(), 0u) << "TileAgent.exe /halt";
+  }
+  const std::optional<uint32_t> code = FProcess.WaitForExit(kw::test::kTestDeadlineMs);
+  if (!code) {
+    ADD_FAILURE() << (FHalting ? "TileAgent.exe /halt did not end" : "TileAgent.exe did not end when halted");
+  } else {
+    EXPECT_EQ(*code, 0u) << "TileAgent.exe " << (FHalting ? "/halt " : "") << "ended with an error";
+  }
 }
 
 std::optional<uint32_t> RunHalt() { return TAgentProcess(u"/halt").Process().WaitForExit(); }
@@ -90,25 +97,42 @@ TAgentScene::TAgentScene() : FAgentLog(FLogs.PathOf(u"taLog.log")) {
   // The agent writes its log where the main process's trace configuration says.
   FMainProcess = std::make_unique<kw::test::TReferenceMainProcess>(
       json{{"traceConfiguration", {{"logsPath", kwcore::ToUtf8(FLogs.Path())}}}});
+  RestartAgent();
+}
+
+void TAgentScene::RestartAgent() {
+  if (FAgent) {
+    FAgent.reset();
+    // Each agent starts its log afresh: the new one's lines are all the log holds.
+    ::DeleteFileW(W(FLogs.PathOf(u"taLog.log")));
+  }
   FAgent = std::make_unique<TAgentProcess>();
   FMainProcess->Command({{"command", "agent"}, {"pid", FAgent->Pid()}});
-  const bool ready = kw::test::PumpMessagesUntil(
-      [&] { return FAgentLog.Count(u"TTileAgent: watching the desktop") > 0 || !FAgent->Process().IsRunning(); });
+  const bool ready = kw::test::PumpMessagesUntil([&] {
+    return FAgentLog.Count(u"TTileAgent: watching the desktop") > 0 || !FAgent->Process().IsRunning();
+  });
   EXPECT_TRUE(ready && FAgent->Process().IsRunning()) << "TileAgent.exe did not get ready";
-
 }
 
 TAgentScene::~TAgentScene() {
-  // The application first, so that the agent stops with nothing left to watch; then the
+  // The applications first, so that the agent stops with nothing left to watch; then the
   // agent, halted; kwcore last, which answers the agent to the end.
-  FSignInApp.reset();
+  for (auto& application : FSignInApps) {
+    if (application->Process().IsRunning()) application->Close();
+    EXPECT_EQ(application->Process().WaitForExit(), application->ExpectedExitCode())
+        << "the sign-in application's exit code";
+  }
+  FSignInApps.clear();
   FAgent.reset();
+  if (FMainProcess) {
+    EXPECT_EQ(FMainProcess->Quit(), 0u) << "kwcore.exe's exit code";
+  }
   FMainProcess.reset();
 }
 
 metro::test::TSignInAppProcess& TAgentScene::StartSignInApp() {
-  FSignInApp = std::make_unique<metro::test::TSignInAppProcess>(u"plain");
-  return *FSignInApp;
+  FSignInApps.push_back(std::make_unique<metro::test::TSignInAppProcess>(u"plain"));
+  return *FSignInApps.back();
 }
 
 std::optional<json> TAgentScene::WaitForReceived(std::string_view AClass) {
@@ -117,8 +141,10 @@ std::optional<json> TAgentScene::WaitForReceived(std::string_view AClass) {
   });
 }
 
-std::u16string TAgentScene::DetectForm() {
-  FSignInApp->Focus(signin::IdPassword);
+std::u16string TAgentScene::DetectForm() { return DetectForm(SignInApp()); }
+
+std::u16string TAgentScene::DetectForm(metro::test::TSignInAppProcess& AApplication) {
+  AApplication.Focus(signin::IdPassword);
   const auto selected = WaitForReceived("TkwmTryToFillAccountInfo");
   const auto detected = WaitForReceived("TkwmTryToFillAccountInfo");
   if (!selected || !detected) return {};

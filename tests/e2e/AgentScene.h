@@ -43,7 +43,8 @@ class TAgentLog {
 class TAgentProcess {
  public:
   explicit TAgentProcess(std::u16string_view AArguments = {});
-  // Halts it as a user would, and ends it when it does not end.
+  // Halts it as a user would (a halting process of its own is ended instead), and checks
+  // that it ended with exit code 0.
   ~TAgentProcess();
   TAgentProcess(const TAgentProcess&) = delete;
   TAgentProcess& operator=(const TAgentProcess&) = delete;
@@ -56,6 +57,7 @@ class TAgentProcess {
   uint32_t Pid() const { return FProcess.Pid(); }
 
  private:
+  const bool FHalting;
   kw::test::TTestProcess FProcess;
 };
 
@@ -65,8 +67,10 @@ std::optional<uint32_t> RunHalt();
 class TAgentScene {
  public:
   // Starts kwcore.exe, then the agent, and waits until the agent watches the desktop; the
-  // sign-in application only when asked.
+  // sign-in applications only when asked.
   TAgentScene();
+  // Ends every process and checks each one's exit code: the sign-in applications closed (or,
+  // when a test killed one, as killed), the agent halted, kwcore.exe asked to quit.
   ~TAgentScene();
 
   kw::test::TReferenceMainProcess& MainProcess() { return *FMainProcess; }
@@ -74,15 +78,20 @@ class TAgentScene {
   const TAgentLog& AgentLog() const { return FAgentLog; }
   const std::u16string& LogsFolder() const { return FLogs.Path(); }
 
+  // Halts the agent (checking its exit code) and starts a new one, ready as the first was.
+  void RestartAgent();
+
+  // Each call starts another sign-in application; SignInApp is the first.
   metro::test::TSignInAppProcess& StartSignInApp();
-  metro::test::TSignInAppProcess& SignInApp() { return *FSignInApp; }
+  metro::test::TSignInAppProcess& SignInApp() { return *FSignInApps.front(); }
 
   // The next TkwmTryToFillAccountInfo (or other class) the main process received.
   std::optional<nlohmann::json> WaitForReceived(std::string_view AClass);
-  // Focuses the sign-in application's password box and takes the two reports it gives:
-  // password selected, then detected. Returns the form's identifier; empty when they did not
-  // come as they should.
+  // Focuses the sign-in application's password box (the first's when none is named) and
+  // takes the two reports it gives: password selected, then detected. Returns the form's
+  // identifier; empty when they did not come as they should.
   std::u16string DetectForm();
+  std::u16string DetectForm(metro::test::TSignInAppProcess& AApplication);
   // Has the main process send the agent a fill command and waits until the agent's pass has
   // carried it out; the pass also registers what forms detected before still need. Returns
   // whether the fill wrote into the form.
@@ -94,7 +103,7 @@ class TAgentScene {
   std::unique_ptr<kw::test::TReferenceMainProcess> FMainProcess;
   TAgentLog FAgentLog;
   std::unique_ptr<TAgentProcess> FAgent;
-  std::unique_ptr<metro::test::TSignInAppProcess> FSignInApp;
+  std::vector<std::unique_ptr<metro::test::TSignInAppProcess>> FSignInApps;
 };
 
 // The bytes of the file, as far as it is written while it is read; empty when it cannot be

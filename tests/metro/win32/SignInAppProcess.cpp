@@ -98,6 +98,7 @@ void TSignInAppProcess::Close() {
 }
 
 void TSignInAppProcess::Kill() {
+  FKilled = true;
   ::TerminateProcess(FProcess.Handle(), 1);
   FProcess.WaitForExit();
 }

@@ -36,12 +36,15 @@ TReferenceMainProcess::TReferenceMainProcess(const json& AScenario, std::u16stri
   if (ready) FWindow = WindowFromUInt32(ready->at("window").get<uint32_t>());
 }
 
-TReferenceMainProcess::~TReferenceMainProcess() {
-  if (!FProcess->IsRunning()) return;
-  FProcess->WriteInput("{\"command\":\"quit\"}\n");
-  FProcess->CloseInput();
+TReferenceMainProcess::~TReferenceMainProcess() { Quit(); }
+
+std::optional<uint32_t> TReferenceMainProcess::Quit() {
+  if (FProcess->IsRunning()) {
+    FProcess->WriteInput("{\"command\":\"quit\"}\n");
+    FProcess->CloseInput();
+  }
   // Answers what it still sends while it stops.
-  FProcess->WaitForExit(kTestDeadlineMs, true);
+  return FProcess->WaitForExit(kTestDeadlineMs, true);
 }
 
 void TReferenceMainProcess::ReadNewLines() {

@@ -29,6 +29,9 @@ class TReferenceMainProcess {
                                  std::u16string_view AProgram = u"kwcore.exe");
   // Asks it to stop, and ends it when it does not.
   ~TReferenceMainProcess();
+  // Asks it to stop and waits for it: its exit code once it has ended (again on a later
+  // call), nullopt when it did not end within the tests' deadline.
+  std::optional<uint32_t> Quit();
   TReferenceMainProcess(const TReferenceMainProcess&) = delete;
   TReferenceMainProcess& operator=(const TReferenceMainProcess&) = delete;
 
