@@ -63,6 +63,9 @@ class TSession {
     return test::RunFocusPass(reader, FAnalyzator, FList, FAutomation, sender);
   }
   uint64_t Calls() { return FAutomation->Calls().Total(); }
+  // The backend's own count of what reached another process (on the scripted desktop, each
+  // call of the seam).
+  uint64_t PlatformCalls() { return FAutomation->PlatformCalls(); }
   size_t Elements() {
     auto found = FDesktop->Element(*FAutomation, "window")->FindAll(TTreeScope::Subtree, TCondition::True());
     return found ? found->size() : 0;
@@ -92,20 +95,25 @@ void BM_FirstDetection(benchmark::State& AState) {
   TTraceSwitch tracing(AState.range(2) != 0);
   AState.counters["elements"] = static_cast<double>(TSession(elements, cached).Elements());
   uint64_t calls = 0;
+  uint64_t platformCalls = 0;
   size_t found = 0;
   for (auto _ : AState) {
     AState.PauseTiming();
     TSession session(elements, cached);
     const uint64_t before = session.Calls();
+    const uint64_t platformBefore = session.PlatformCalls();
     AState.ResumeTiming();
     const auto pass = session.Focus("password");
     AState.PauseTiming();
     calls += session.Calls() - before;
+    platformCalls += session.PlatformCalls() - platformBefore;
     found += pass.IsNew ? 1 : 0;
     AState.ResumeTiming();
   }
   AState.counters["calls"] =
       benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+  AState.counters["platform_calls"] =
+      benchmark::Counter(static_cast<double>(platformCalls), benchmark::Counter::kAvgIterations);
   if (found != static_cast<size_t>(AState.iterations())) AState.SkipWithError("the form was not found");
 }
 
@@ -117,16 +125,21 @@ void BM_FocusMoveInKnownForm(benchmark::State& AState) {
   TSession session(elements, cached);
   session.Focus("login");
   uint64_t calls = 0;
+  uint64_t platformCalls = 0;
   bool onPassword = false;
   for (auto _ : AState) {
     const uint64_t before = session.Calls();
+    const uint64_t platformBefore = session.PlatformCalls();
     const auto pass = session.Focus(onPassword ? "login" : "password");
     calls += session.Calls() - before;
+    platformCalls += session.PlatformCalls() - platformBefore;
     onPassword = !onPassword;
     if (pass.IsNew || !pass.Form) AState.SkipWithError("the known form was not found");
   }
   AState.counters["calls"] =
       benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+  AState.counters["platform_calls"] =
+      benchmark::Counter(static_cast<double>(platformCalls), benchmark::Counter::kAvgIterations);
 }
 
 void PageSizes(benchmark::internal::Benchmark* ABenchmark) {

@@ -5,7 +5,8 @@
 # form filled, signs in and closes the application. Every step is told as it happens, then
 # both logs are shown; every process the scene started is ended, and so is the Wine server.
 #   run.sh            the scene
-#   run.sh --measure  the scene, then the agent's timing program (start, idle, detection)
+#   run.sh --measure  the scene, then the agent's timing programs (start, idle, detection; the
+#                     stall and the halt while an application hangs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,4 +24,6 @@ trap '"$wine_run" --stop "$prefix"' EXIT
 if [ "${1:-}" = "--measure" ]; then
   echo
   (cd "$build/bench" && "$wine_run" "$prefix" ./timing_agent.exe)
+  echo
+  (cd "$build/bench" && "$wine_run" "$prefix" ./timing_hang.exe)
 fi

@@ -28,6 +28,8 @@ struct TBoundedCalls::TSlot {
   bool Finished = false;
   bool GivenUp = false;
   TApplication Current;
+  // When the job went on to Current.
+  std::chrono::steady_clock::time_point Entered;
 };
 
 // The applications whose calls timed out, shared with the workers (a job asks it as it goes
@@ -148,6 +150,7 @@ bool TBoundedCalls::TScope::Enter(const TApplication& AApplication) {
   if (FHung.Skipped(AApplication)) return false;
   std::lock_guard lock(FSlot.Lock);
   FSlot.Current = AApplication;
+  FSlot.Entered = std::chrono::steady_clock::now();
   return true;
 }
 
@@ -260,6 +263,7 @@ bool TBoundedCalls::Run(const TApplication& AApplication, TJob AJob, TKind AKind
   }
   auto slot = std::make_shared<TSlot>();
   slot->Current = AApplication;
+  slot->Entered = std::chrono::steady_clock::now();
   {
     std::lock_guard lock(worker->Lock);
     worker->Slot = slot;
@@ -290,6 +294,9 @@ bool TBoundedCalls::Run(const TApplication& AApplication, TJob AJob, TKind AKind
   }
   slot->GivenUp = true;
   const TApplication hung = slot->Current;
+  // A job that went through many applications, each answering, may run out of time in the
+  // last one: that one is taken for hung only when it had much of the time to itself.
+  const bool longInIt = std::chrono::steady_clock::now() - slot->Entered >= std::chrono::milliseconds(timeout / 2);
   lock.unlock();
   // The worker is the call's from now on; it ends when the call returns.
   worker->Thread.detach();
@@ -299,7 +306,7 @@ bool TBoundedCalls::Run(const TApplication& AApplication, TJob AJob, TKind AKind
   }
   shared.TimedOut.fetch_add(1, std::memory_order_relaxed);
   // A call cut short by the stop says nothing about the application.
-  if (!interruptedMeanwhile) shared.Hung.TimedOut(hung);
+  if (!interruptedMeanwhile && longInIt) shared.Hung.TimedOut(hung);
   return false;
 }
 

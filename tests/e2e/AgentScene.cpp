@@ -114,20 +114,33 @@ void TAgentScene::RestartAgent() {
   EXPECT_TRUE(ready && FAgent->Process().IsRunning()) << "TileAgent.exe did not get ready";
 }
 
-TAgentScene::~TAgentScene() {
+TAgentScene::~TAgentScene() { End(); }
+
+bool TAgentScene::End() {
+  bool ended = true;
+  const auto check = [&](bool AOk, const char* AWhat) {
+    if (AOk) return;
+    ended = false;
+    ADD_FAILURE() << AWhat;
+  };
   // The applications first, so that the agent stops with nothing left to watch; then the
   // agent, halted; kwcore last, which answers the agent to the end.
   for (auto& application : FSignInApps) {
     if (application->Process().IsRunning()) application->Close();
-    EXPECT_EQ(application->Process().WaitForExit(), application->ExpectedExitCode())
-        << "the sign-in application's exit code";
+    check(application->Process().WaitForExit() == application->ExpectedExitCode(),
+          "the sign-in application ended with an unexpected exit code");
   }
   FSignInApps.clear();
-  FAgent.reset();
-  if (FMainProcess) {
-    EXPECT_EQ(FMainProcess->Quit(), 0u) << "kwcore.exe's exit code";
+  if (FAgent) {
+    if (FAgent->Process().IsRunning()) check(RunHalt() == 0u, "TileAgent.exe /halt failed");
+    check(FAgent->Process().WaitForExit() == 0u, "TileAgent.exe did not end with exit code 0");
+    FAgent.reset();
   }
-  FMainProcess.reset();
+  if (FMainProcess) {
+    check(FMainProcess->Quit() == 0u, "kwcore.exe did not end with exit code 0");
+    FMainProcess.reset();
+  }
+  return ended;
 }
 
 metro::test::TSignInAppProcess& TAgentScene::StartSignInApp() {
@@ -159,6 +172,19 @@ bool TAgentScene::Fill(std::u16string_view AID, std::u16string_view ALink, std::
   const auto outcomes = [&](std::u16string_view AResult) { return FAgentLog.Count(line + std::u16string(AResult)); };
   const size_t filled = outcomes(u"True");
   const size_t refused = outcomes(u"False");
+  SendFill(AID, ALink, ALogin, APassword, AAutoSubmit);
+  bool wrote = false;
+  if (!kw::test::PumpMessagesUntil([&] {
+        wrote = outcomes(u"True") > filled;
+        return wrote || outcomes(u"False") > refused;
+      })) {
+    ADD_FAILURE() << "the agent did not carry the fill command out";
+  }
+  return wrote;
+}
+
+void TAgentScene::SendFill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
+                           std::u16string_view APassword, bool AAutoSubmit) {
   FMainProcess->Command({{"command", "send"},
                          {"class", "TkwmFill"},
                          {"properties",
@@ -169,14 +195,6 @@ bool TAgentScene::Fill(std::u16string_view AID, std::u16string_view ALink, std::
                               {{"class", "TtsStringProperty"}, {"name", "Password"}, {"value", kwcore::ToUtf8(APassword)}},
                               {{"class", "TtsBooleanProperty"}, {"name", "AutoSubmit"}, {"value", AAutoSubmit}},
                           })}});
-  bool wrote = false;
-  if (!kw::test::PumpMessagesUntil([&] {
-        wrote = outcomes(u"True") > filled;
-        return wrote || outcomes(u"False") > refused;
-      })) {
-    ADD_FAILURE() << "the agent did not carry the fill command out";
-  }
-  return wrote;
 }
 
 const json* PropertyValue(const json& AReceived, std::string_view AName) {

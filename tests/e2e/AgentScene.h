@@ -69,9 +69,12 @@ class TAgentScene {
   // Starts kwcore.exe, then the agent, and waits until the agent watches the desktop; the
   // sign-in applications only when asked.
   TAgentScene();
-  // Ends every process and checks each one's exit code: the sign-in applications closed (or,
-  // when a test killed one, as killed), the agent halted, kwcore.exe asked to quit.
+  // End, if it has not run.
   ~TAgentScene();
+  // Ends every process and checks each one's exit code: the sign-in applications closed (or,
+  // when a test killed one, as killed), the agent halted, kwcore.exe asked to quit. True when
+  // each ended as it should; a test failure for each one that did not.
+  bool End();
 
   kw::test::TReferenceMainProcess& MainProcess() { return *FMainProcess; }
   TAgentProcess& Agent() { return *FAgent; }
@@ -97,6 +100,9 @@ class TAgentScene {
   // whether the fill wrote into the form.
   bool Fill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
             std::u16string_view APassword, bool AAutoSubmit = false);
+  // Has the main process send the fill command, without waiting for the agent.
+  void SendFill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
+                std::u16string_view APassword, bool AAutoSubmit = false);
 
  private:
   kw::test::TTempFolder FLogs;

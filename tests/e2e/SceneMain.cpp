@@ -99,6 +99,7 @@ void PlayScene() {
 
   ShowLogs(scene);
   Say("\n== kwcore.exe stops");
+  Check(scene.End(), "a process did not end with the exit code it should");
 }
 
 }  // namespace

@@ -227,13 +227,7 @@ TEST_F(TileAgentEndToEnd, HaltingWhileTheAgentWaitsForAHungApplicationEndsWithin
   ASSERT_TRUE(mail.Hang());
   const std::u16string link = metro::test::TSignInAppProcess::ImagePath();
   // The fill makes the agent read the form again: its first call waits for the application.
-  FScene.MainProcess().Command(
-      {{"command", "send"},
-       {"class", "TkwmFill"},
-       {"properties", json::array({{{"class", "TtsStringProperty"}, {"name", "ID"}, {"value", Utf8(id)}},
-                                   {{"class", "TtsStringProperty"}, {"name", "Link"}, {"value", Utf8(link)}},
-                                   {{"class", "TtsStringProperty"}, {"name", "Login"}, {"value", "alice"}},
-                                   {{"class", "TtsStringProperty"}, {"name", "Password"}, {"value", "x"}}})}});
+  FScene.SendFill(id, link, u"alice", u"x");
   // Well inside the call's bound: the agent is still waiting for the application.
   std::this_thread::sleep_for(std::chrono::milliseconds(metro::TBoundedCalls::DefaultTimeoutMs / 3));
   const auto start = TSteadyClock::now();

@@ -127,6 +127,19 @@ TEST(BoundedCalls, ATimeOutCountsAgainstTheApplicationTheJobHadGoneOnTo) {
   EXPECT_EQ(visited, std::pair(false, true));
 }
 
+TEST(BoundedCalls, AJobThatRanOutOfTimeInAnApplicationItHadJustReachedDoesNotMarkIt) {
+  const auto news = std::make_shared<THungApplication>();
+  auto open = ScopeExit([news]() noexcept { news->Open(); });
+  TBoundedCalls calls(Settings(200));
+  EXPECT_FALSE(calls.Run(Mail, [news](TBoundedCalls::TScope& AScope) {
+    // Slow in the first, answering application; the second is reached with little time left.
+    std::this_thread::sleep_for(180ms);
+    if (AScope.Enter(News)) news->Call();
+  }));
+  EXPECT_FALSE(calls.Skipped(Mail));
+  EXPECT_FALSE(calls.Skipped(News)) << "it had too little of the time to tell";
+}
+
 TEST(BoundedCalls, AnUnknownApplicationIsNeverSkipped) {
   const auto unknown = std::make_shared<THungApplication>();
   auto open = ScopeExit([unknown]() noexcept { unknown->Open(); });
