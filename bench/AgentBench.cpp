@@ -45,7 +45,7 @@ void BM_FocusChangeToReport(benchmark::State& AState) {
   settings.Backend = std::make_unique<TDesktopBackend>(*desktop);
   settings.MainProcess = &peers.MainProcessDispatcher();
   settings.OwnProcess = &peers.OwnProcessDispatcher();
-  settings.Listener = &peers.OwnProcessListener();
+  settings.Commands = peers.Commands();
   settings.OwnProcessId = 900;
   settings.OnPass = [&] {
     std::lock_guard guard(lock);

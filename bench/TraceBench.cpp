@@ -1,8 +1,11 @@
 // The three costs of a trace call at a call site of the program, beside the same three of
 // spdlog when it is installed: on a disabled source (spdlog: level off), refused by every
 // listener (ours: the log's Metro filter, spdlog: a sink whose level filters the message
-// out) and written to the log file (ours: flushed to disk, as the log is; spdlog: a basic
-// file sink flushed on each line, and flushed and synced). The ratios close the output.
+// out) and written to the log file. A written line is measured twice on each side: flushed
+// to disk, as our log is (spdlog: a basic file sink flushed on each line and synced), and
+// without the flush's system call, which shows what making and writing the line costs
+// (ours: the same listener with the sync left out; spdlog: flushed on each line, unsynced).
+// The ratios close the output.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "UnsyncedLog.h"
 #include "trace/TileAgentLog.h"
 #include "trace/TraceCall.h"
 #include "trace/TraceSystem.h"
@@ -33,20 +37,29 @@ const std::string NarrowLink = "https://login.example.com/signin";
 
 fs::path BenchFolder() { return fs::temp_directory_path() / "kw-trace-bench"; }
 
+using bench::TUnsyncedLog;
+
+enum class TLogKind { Synced, Unsynced };
+
 // The program's set-up on the process-wide system: the configuration with the logs folder,
 // and the log behind the Metro filter. ASourceEnabled switches the program's source.
 class TProgramLog {
  public:
-  explicit TProgramLog(bool ASourceEnabled) {
+  explicit TProgramLog(bool ASourceEnabled, TLogKind AKind = TLogKind::Synced) {
     fs::remove_all(BenchFolder());
     FConfiguration = TtsCustomConfiguration::Create<TConfiguration>();
     FConfiguration->SetLogsPath(BenchFolder().u16string());
     FConfiguration->GetItem(itTraceSource, ProgramSourceName).SetEnabled(ASourceEnabled);
     TraceSystem().SetConfiguration(FConfiguration.get());
-    FLog.emplace();
+    if (AKind == TLogKind::Synced) {
+      FLog.emplace();
+    } else {
+      FUnsyncedLog.emplace();
+    }
   }
   ~TProgramLog() {
     FLog.reset();
+    FUnsyncedLog.reset();
     TraceSystem().SetConfiguration(nullptr);
     TraceSystem().TraceSource(ProgramSourceName);  // enabled again without a configuration
     fs::remove_all(BenchFolder());
@@ -59,6 +72,7 @@ class TProgramLog {
   };
   std::unique_ptr<TConfiguration> FConfiguration;
   std::optional<TTileAgentLog> FLog;
+  std::optional<TUnsyncedLog> FUnsyncedLog;
 };
 
 void BM_DisabledCall(benchmark::State& state) {
@@ -76,12 +90,21 @@ void BM_RefusedCall(benchmark::State& state) {
 }
 BENCHMARK(BM_RefusedCall)->Name("Ours/RefusedCall");
 
+// Made and written without the flush to disk: compare with spdlog's unsynced line.
 void BM_WrittenLine(benchmark::State& state) {
-  TProgramLog log(true);
+  TProgramLog log(true, TLogKind::Unsynced);
   int id = 0;
   for (auto _ : state) KW_TRACE(etInfo, 911, u"FormID: %1, Link: [%2]", ++id, Link);
 }
 BENCHMARK(BM_WrittenLine)->Name("Ours/WrittenLine")->Unit(benchmark::kMicrosecond);
+
+// As the program writes it: flushed to disk.
+void BM_WrittenLineSynced(benchmark::State& state) {
+  TProgramLog log(true);
+  int id = 0;
+  for (auto _ : state) KW_TRACE(etInfo, 911, u"FormID: %1, Link: [%2]", ++id, Link);
+}
+BENCHMARK(BM_WrittenLineSynced)->Name("Ours/WrittenLineSynced")->Unit(benchmark::kMicrosecond);
 
 #ifdef KW_BENCH_SPDLOG
 // A logger with one file sink in the bench folder, made afresh.
@@ -134,7 +157,7 @@ BENCHMARK(BM_SpdlogWrittenLineSynced)->Name("Spdlog/WrittenLineSynced")->Unit(be
 #endif
 
 // The console's report, then each of our costs against spdlog's of the same name (the
-// median when repeated).
+// median when repeated): WrittenLine without the sync on both sides, WrittenLineSynced with.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& AReports) override {
@@ -153,15 +176,12 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [name, ours] : FNanoseconds) {
       if (!name.starts_with("Ours/")) continue;
       const std::string what = name.substr(5);
-      for (const std::string& theirs : {"Spdlog/" + what, "Spdlog/" + what + "Synced"}) {
-        const auto found = FNanoseconds.find(theirs);
-        if (found == FNanoseconds.end()) continue;
-        if (!header)
-          std::printf("\n%-28s %14s %14s %10s\n", "ours : spdlog", "ours (ns)", "spdlog (ns)", "ratio");
-        header = true;
-        std::printf("%-28s %14.1f %14.1f %10.2f\n", theirs.substr(7).c_str(), ours, found->second,
-                    ours / found->second);
-      }
+      const auto found = FNanoseconds.find("Spdlog/" + what);
+      if (found == FNanoseconds.end()) continue;
+      if (!header)
+        std::printf("\n%-28s %14s %14s %10s\n", "ours : spdlog", "ours (ns)", "spdlog (ns)", "ratio");
+      header = true;
+      std::printf("%-28s %14.1f %14.1f %10.2f\n", what.c_str(), ours, found->second, ours / found->second);
     }
   }
 

@@ -6,6 +6,9 @@
 # build/fuzz/artifacts/<target>/. KW_FUZZ_SECONDS sets the time per target (20 s).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# clang's fuzz builds are large: at most 8 at a time.
+KW_JOBS=${KW_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
+source scripts/quiet-steps.sh
 
 seconds=${KW_FUZZ_SECONDS:-20}
 # One target per seed folder: fuzz_<folder> is built from tests/fuzz/CMakeLists.txt.
@@ -13,9 +16,7 @@ mapfile -t targets < <(ls tests/fuzz/corpus)
 build=build/fuzz
 bin=$build/tests/fuzz
 
-echo "== fuzz"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
+kw_build fuzz
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

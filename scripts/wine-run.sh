@@ -7,6 +7,17 @@
 # user's own; nothing is stopped that this script did not start.
 set -euo pipefail
 
+# Without Wine nothing here can run: say so, rather than fail with a bare 127.
+missing=()
+for tool in wine wineboot wineserver; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "wine-run.sh: Wine is missing (no ${missing[*]} on the PATH); the Windows programs run under it." >&2
+  echo "  Install it with ./scripts/bootstrap.sh, or on Debian 12: sudo apt-get install wine wine64" >&2
+  exit 127
+fi
+
 export WINEDEBUG=-all
 # No Mono or Gecko installers at prefix creation (the tests need neither), and no debugger
 # for a program that crashes: it ends at once instead of waiting for one until its time-out.

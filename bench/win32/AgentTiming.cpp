@@ -10,41 +10,29 @@
 #include <cstdlib>
 #include <cwctype>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "AgentScene.h"
 #include "CoreLog.h"
 #include "PropertyJson.h"
+#include "TimingFigures.h"
 #include "support/TempFolder.h"
+#include "support/win32/LinuxProcess.h"
 
 namespace {
 
 using namespace kw;
 using kwcore::TCoreLog;
 using nlohmann::json;
+using timing::Report;
+using timing::TFigures;
 
 constexpr int Starts = 5;
 constexpr int Detections = 20;
 constexpr DWORD IdleMs = 10000;
-
-struct TFigures {
-  std::vector<double> Values;
-  void Add(double AValue) { Values.push_back(AValue); }
-  double Median() const {
-    std::vector<double> sorted = Values;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0 : sorted[sorted.size() / 2];
-  }
-  double Max() const { return Values.empty() ? 0 : *std::max_element(Values.begin(), Values.end()); }
-};
-
-void Report(const char* AWhat, const TFigures& AFigures, const char* AUnit) {
-  std::printf("%-58s median %6.1f %s   max %6.1f %s   (%zu runs:", AWhat, AFigures.Median(), AUnit,
-              AFigures.Max(), AUnit, AFigures.Values.size());
-  for (const double value : AFigures.Values) std::printf(" %.0f", value);
-  std::printf(")\n");
-}
 
 // Polls without pumping so that the figure carries no pump interval; 1 ms at a time.
 bool PollUntil(const std::function<bool()>& ADone, DWORD ATimeoutMs = 30000) {
@@ -56,24 +44,9 @@ bool PollUntil(const std::function<bool()>& ADone, DWORD ATimeoutMs = 30000) {
   return true;
 }
 
-// Under Wine each Windows process is a Linux process, and Wine reports neither the private
-// memory nor the CPU time of another process: both are read from Linux's /proc, which Wine
-// shows under drive Z:.
-//
-// The /proc folder of the Linux process whose command line names AImage; empty when none does.
-std::wstring LinuxProcessOf(const std::string& AImage) {
-  WIN32_FIND_DATAW entry;
-  const HANDLE search = ::FindFirstFileW(L"Z:\\proc\\*", &entry);
-  if (search == INVALID_HANDLE_VALUE) return {};
-  std::wstring found;
-  do {
-    if (!std::iswdigit(entry.cFileName[0])) continue;
-    const std::wstring folder = std::wstring(L"Z:\\proc\\") + entry.cFileName;
-    if (e2e::ReadWholeFile((folder + L"\\cmdline").c_str()).find(AImage) != std::string::npos) found = folder;
-  } while (found.empty() && ::FindNextFileW(search, &entry));
-  ::FindClose(search);
-  return found;
-}
+// Wine reports neither the private memory nor the CPU time of another process: both are
+// read from Linux's /proc, for the Linux process that runs the Windows process, found by the
+// folder the program started it in (LinuxProcess.h).
 
 // The sum of every "AField: N kB" line of a /proc file.
 double FieldKb(const std::string& AText, const std::string& AField) {
@@ -84,41 +57,84 @@ double FieldKb(const std::string& AText, const std::string& AField) {
   return total;
 }
 
-// CPU time in milliseconds and voluntary context switches (wake-ups) of every thread.
-struct TCpu {
+// CPU time in milliseconds and voluntary context switches (wake-ups) of each thread, by its
+// Linux thread identifier; empty when the process has gone.
+struct TThreadCounts {
   double Ms = 0;
   double WakeUps = 0;
 };
-TCpu CpuOf(const std::wstring& AFolder) {
-  TCpu cpu;
+using TCounts = std::map<std::wstring, TThreadCounts>;
+
+TCounts CountsOf(const std::wstring& AFolder) {
+  TCounts counts;
   WIN32_FIND_DATAW entry;
   const HANDLE search = ::FindFirstFileW((AFolder + L"\\task\\*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return cpu;
+  if (search == INVALID_HANDLE_VALUE) return counts;
   do {
     if (!std::iswdigit(entry.cFileName[0])) continue;
     const std::wstring task = AFolder + L"\\task\\" + entry.cFileName;
-    cpu.Ms += std::strtod(e2e::ReadWholeFile((task + L"\\schedstat").c_str()).c_str(), nullptr) / 1e6;
+    const std::string schedstat = e2e::ReadWholeFile((task + L"\\schedstat").c_str());
     const std::string status = e2e::ReadWholeFile((task + L"\\status").c_str());
     const size_t at = status.find("\nvoluntary_ctxt_switches:");
-    if (at != std::string::npos) cpu.WakeUps += std::strtod(status.c_str() + at + 26, nullptr);
+    // A thread that ended between the listing and the reads is left out.
+    if (schedstat.empty() || at == std::string::npos) continue;
+    counts[entry.cFileName] = {std::strtod(schedstat.c_str(), nullptr) / 1e6,
+                               std::strtod(status.c_str() + at + 26, nullptr)};
   } while (::FindNextFileW(search, &entry));
   ::FindClose(search);
-  return cpu;
+  return counts;
 }
 
+// One process measured while idle: found, counted before and after; every figure that
+// cannot be its own is refused with the reason.
 struct TIdleProcess {
   const char* Name;
-  std::wstring Folder;
-  TCpu Before;
+  test::TTestProcess* Process;
+  std::optional<uint32_t> LinuxPid;
+  TCounts Before;
+
+  std::wstring Folder() const {
+    return reinterpret_cast<const wchar_t*>(test::LinuxProcFolder(*LinuxPid).c_str());
+  }
 };
 
-void ReportIdle(TIdleProcess& AProcess) {
-  const TCpu after = CpuOf(AProcess.Folder);
-  const std::string memory = e2e::ReadWholeFile((AProcess.Folder + L"\\smaps_rollup").c_str());
-  std::printf("  %-26s CPU %6.2f ms  wake-ups %5.0f   private %6.2f MB (anonymous %6.2f MB)   resident %6.2f MB\n",
-              AProcess.Name, after.Ms - AProcess.Before.Ms, after.WakeUps - AProcess.Before.WakeUps,
-              (FieldKb(memory, "Private_Clean") + FieldKb(memory, "Private_Dirty")) / 1024,
-              FieldKb(memory, "Anonymous") / 1024, FieldKb(memory, "Rss") / 1024);
+void ReportIdle(const TIdleProcess& AProcess, DWORD AIdleMs) {
+  std::printf("  %-24s ", AProcess.Name);
+  if (!AProcess.LinuxPid) {
+    std::printf("not measured: no Linux process, or more than one, works in the folder it was started in\n");
+    return;
+  }
+  const TCounts after = CountsOf(AProcess.Folder());
+  const std::string memory = e2e::ReadWholeFile((AProcess.Folder() + L"\\smaps_rollup").c_str());
+  if (!AProcess.Process->IsRunning() || after.empty() || memory.empty()) {
+    std::printf("not measured: it ended while it was measured\n");
+    return;
+  }
+  // A thread that ends takes its counts along; one that starts counts from nothing.
+  TThreadCounts spent;
+  for (const auto& [thread, before] : AProcess.Before) {
+    const auto now = after.find(thread);
+    if (now == after.end()) {
+      std::printf("not measured: a thread ended while it was measured (Linux process %u)\n",
+                  *AProcess.LinuxPid);
+      return;
+    }
+    spent.Ms += now->second.Ms - before.Ms;
+    spent.WakeUps += now->second.WakeUps - before.WakeUps;
+  }
+  for (const auto& [thread, now] : after) {
+    if (AProcess.Before.count(thread) == 0) {
+      spent.Ms += now.Ms;
+      spent.WakeUps += now.WakeUps;
+    }
+  }
+  std::printf(
+      "%6.2f ms of CPU in %lu s  %5.1f wake-ups a second  private %5.2f MB (anonymous %5.2f MB)  "
+      "resident %5.1f MB  (Windows process %u, Linux process %u)\n",
+      spent.Ms, AIdleMs / 1000, spent.WakeUps * 1000 / AIdleMs,
+      (FieldKb(memory, "Private_Clean") + FieldKb(memory, "Private_Dirty")) / 1024,
+      FieldKb(memory, "Anonymous") / 1024, FieldKb(memory, "Rss") / 1024, AProcess.Process->Pid(),
+      *AProcess.LinuxPid);
 }
 
 }  // namespace
@@ -136,13 +152,15 @@ int main() {
     bareStart.Add(TCoreLog::Now() - start);
   }
   TFigures agentStart;
+  // Each start in this folder, which no other process works in.
+  test::TTempFolder agentFolder;
   std::unique_ptr<e2e::TAgentProcess> agent;
   for (int i = 0; i < Starts; ++i) {
     agent.reset();
     // Each start writes its log anew.
     ::DeleteFileW(reinterpret_cast<const wchar_t*>(logs.PathOf(u"taLog.log").c_str()));
     const double start = TCoreLog::Now();
-    agent = std::make_unique<e2e::TAgentProcess>();
+    agent = std::make_unique<e2e::TAgentProcess>(u"", agentFolder.Path());
     if (!PollUntil([&] { return agentLog.Count(ready) > 0; })) {
       std::printf("TileAgent.exe did not get ready\n");
       return 1;
@@ -155,15 +173,22 @@ int main() {
   Report("start until TileAgent.exe watches the desktop", agentStart, "ms");
 
   {
-    metro::test::TSignInAppProcess idleApp;
+    test::TTempFolder appFolder;
+    metro::test::TSignInAppProcess idleApp(u"plain", appFolder.Path());
     ::Sleep(2000);
-    std::vector<TIdleProcess> processes = {{"TileAgent.exe", LinuxProcessOf("TileAgent.exe"), {}},
-                                           {"the sign-in application", LinuxProcessOf("signin_app.exe"), {}},
-                                           {"kwcore.exe", LinuxProcessOf("kwcore.exe"), {}}};
-    for (TIdleProcess& process : processes) process.Before = CpuOf(process.Folder);
+    std::vector<TIdleProcess> processes = {
+        {"TileAgent.exe", &agent->Process(), test::LinuxProcessIn(agentFolder.Path(), "TileAgent.exe"), {}},
+        {"the sign-in application",
+         &idleApp.Process(),
+         test::LinuxProcessIn(appFolder.Path(), "signin_app.exe"),
+         {}},
+        {"kwcore.exe", &core.Process(), test::LinuxProcessIn(core.Folder(), "kwcore.exe"), {}}};
+    for (TIdleProcess& process : processes) {
+      if (process.LinuxPid) process.Before = CountsOf(process.Folder());
+    }
     ::Sleep(IdleMs);
-    std::printf("\nIdle for %lu s:\n", IdleMs / 1000);
-    for (TIdleProcess& process : processes) ReportIdle(process);
+    std::printf("\nIdle for %lu s (Linux's counts for the Linux process that runs each):\n", IdleMs / 1000);
+    for (const TIdleProcess& process : processes) ReportIdle(process, IdleMs);
   }
 
   // The agent reports a form twice as the focus reaches its password box: password selected,

@@ -1,13 +1,14 @@
 // Times the trace call under Wine, where Google Benchmark is not built, as the program makes
 // it: at a call site on the process-wide system, with the log behind the Metro filter. A
-// call on the disabled source, one the filter refuses, and one written and flushed to the
-// log file.
+// call on the disabled source, one the filter refuses, one written and flushed to the log
+// file, and one written without the flush.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "UnsyncedLog.h"
 #include "trace/TileAgentLog.h"
 #include "trace/TraceCall.h"
 #include "trace/TraceSystem.h"
@@ -57,8 +58,13 @@ int main() {
          [&](int AID) { KW_TRACE(etInfo, 10010, u"Send: %p, Result: %p", u"TkwmFill", AID); });
     Time("written and flushed (911)", 2000,
          [&](int AID) { KW_TRACE(etInfo, 911, u"FormID: %1, Link: [%2]", AID, link); });
-
     log.reset();
+
+    std::optional<bench::TUnsyncedLog> unsynced;
+    unsynced.emplace();
+    Time("written, not flushed (911)", 20000,
+         [&](int AID) { KW_TRACE(etInfo, 911, u"FormID: %1, Link: [%2]", AID, link); });
+    unsynced.reset();
     TraceSystem().SetConfiguration(nullptr);
   }
   std::filesystem::remove_all(folder);

@@ -54,11 +54,13 @@ struct TEventSubscription {
   friend bool operator==(const TEventSubscription&, const TEventSubscription&) = default;
 };
 
-// What the system says about a process's executable: the handle it was opened with (0 when
-// it could not be opened) and the full path of its image.
+// What the system says about a process: the handle it was opened with (0 when it could not be
+// opened), the full path of its image, and the process that started it, known also when the
+// process itself cannot be opened (0 when there is none or it has ended since).
 struct TProcessImage {
   uint64_t Handle = 0;
   std::u16string Path;
+  uint32_t ParentProcessId = 0;
 };
 
 class TAutomationElement {
@@ -76,6 +78,10 @@ class TAutomationElement {
   std::optional<TPropertyValue> GetCachedPropertyValue(TPropertyId AId) const {
     return DoGetCachedPropertyValue(AId);
   }
+  // The parent the call that handed out this element brought along (a request with
+  // ancestors): nothing when it brought none; a null element for the root, which has no
+  // parent. Costs no call.
+  std::optional<TElement> GetCachedParent() const { return DoGetCachedParent(); }
   // Nothing when the call failed; an empty array when nothing matched.
   std::optional<TElementArray> FindAll(TTreeScope AScope, const TCondition& ACondition) {
     FCounter->Count(TAutomationCall::FindAll);
@@ -104,6 +110,8 @@ class TAutomationElement {
  private:
   virtual std::optional<TPropertyValue> DoGetCurrentPropertyValue(TPropertyId AId) = 0;
   virtual std::optional<TPropertyValue> DoGetCachedPropertyValue(TPropertyId AId) const = 0;
+  // A backend that brings no ancestors keeps this.
+  virtual std::optional<TElement> DoGetCachedParent() const { return std::nullopt; }
   // ARequest is null for a search that caches nothing.
   virtual std::optional<TElementArray> DoFindAll(TTreeScope AScope, const TCondition& ACondition,
                                                  const TCacheRequest* ARequest) = 0;

@@ -65,14 +65,21 @@ const TCacheRequest& ElementCacheRequest() { return MakeElementRequest(); }
 const TCacheRequest& AncestorCacheRequest() {
   static const TCacheRequest request = [] {
     TCacheRequest ancestor = WithPatternStates(MakeElementRequest());
-    ancestor.Add(TPropertyId::ValueValue).Add(TPropertyId::LegacyIAccessibleValue);
+    ancestor.Add(TPropertyId::ValueValue).Add(TPropertyId::LegacyIAccessibleValue).SetAncestors(true);
     return ancestor;
   }();
   return request;
 }
 
+// The ancestor request without the ancestors: one more step above elements whose ancestors
+// this event already brought along.
+const TCacheRequest& ParentCacheRequest() {
+  static const TCacheRequest request = TCacheRequest(AncestorCacheRequest()).SetAncestors(false);
+  return request;
+}
+
 const TCacheRequest& EventCacheRequest() {
-  static const TCacheRequest request = WithPatternStates(MakeElementRequest());
+  static const TCacheRequest request = WithPatternStates(MakeElementRequest()).SetAncestors(true);
   return request;
 }
 
@@ -147,10 +154,20 @@ bool TCachedReader::IsRoot(const TElement& AElement) {
 TElement TCachedReader::GetParentElement(const TElement& AElement) {
   const TKey key = Key(AElement);
   if (auto known = FParents.find(key); known != FParents.end()) return known->second;
-  // The root has no parent: knowing it saves the call that would say so.
-  TElement parent =
-      IsRoot(AElement) ? nullptr : Automation().GetParentElementBuildCache(AElement, AncestorCacheRequest());
-  Adopt(parent, AncestorCacheRequest());
+  TElement parent;
+  const TCacheRequest* request = FreshRequest(AElement);
+  if (std::optional<TElement> brought = request ? AElement->GetCachedParent() : std::nullopt) {
+    // Brought along with the element, with the element's request: no call.
+    parent = std::move(*brought);
+    Adopt(parent, *request);
+    FAncestorsBrought = true;
+  } else if (!IsRoot(AElement)) {
+    // The root has no parent: knowing it saves the call that would say so. Once this event's
+    // elements brought their ancestors, the walk soon meets them: the step is asked alone.
+    const TCacheRequest& parentRequest = FAncestorsBrought ? ParentCacheRequest() : AncestorCacheRequest();
+    parent = Automation().GetParentElementBuildCache(AElement, parentRequest);
+    Adopt(parent, parentRequest);
+  }
   FParents.emplace(key, parent);
   return parent;
 }
@@ -158,8 +175,9 @@ TElement TCachedReader::GetParentElement(const TElement& AElement) {
 TElement TCachedReader::GetFirstChildElement(const TElement& AElement) {
   const TKey key = Key(AElement);
   if (auto known = FFirstChildren.find(key); known != FFirstChildren.end()) return known->second;
-  TElement child = Automation().GetFirstChildElementBuildCache(AElement, AncestorCacheRequest());
-  Adopt(child, AncestorCacheRequest());
+  // A first child may be a box: its value is not brought along, as no search brings one.
+  TElement child = Automation().GetFirstChildElementBuildCache(AElement, EventCacheRequest());
+  Adopt(child, EventCacheRequest());
   FFirstChildren.emplace(key, child);
   return child;
 }
@@ -217,6 +235,12 @@ std::unique_ptr<TPatternReader> TCachedReader::GetPattern(const TElement& AEleme
   auto pattern = AElement->GetCurrentPattern(AId);
   if (!pattern) return nullptr;
   return std::make_unique<TLivePatternReader>(std::move(pattern));
+}
+
+uint32_t TCachedReader::ParentProcessId(uint32_t AProcessId) {
+  auto [parent, isNew] = FParentProcesses.try_emplace(AProcessId, 0);
+  if (isNew) parent->second = AskParentProcessId(AProcessId);
+  return parent->second;
 }
 
 std::optional<std::u16string> TCachedReader::KnownProcessFileName(const TElement& ARoot,

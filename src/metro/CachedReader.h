@@ -19,10 +19,13 @@ namespace kw::metro {
 // page must not carry its password boxes' texts into this process.
 const TCacheRequest& ElementCacheRequest();
 // What it reads of the ancestors of the focused element and of the desktop's root: the above,
-// the Window pattern's state, and the value a web page's element gives as its address.
+// the Window pattern's state, and the value a web page's element gives as its address; with
+// the ancestors above, where the backend brings them.
 const TCacheRequest& AncestorCacheRequest();
 // What the focus handler and the forms' event handlers are registered with, so that an
-// event's element arrives with what the analysis reads of it.
+// event's element arrives with what the analysis reads of it: the element request, the
+// Window pattern's state, and the ancestors with the same, where the backend brings them (a
+// form's own events leave the ancestors out: they look at their element alone).
 const TCacheRequest& EventCacheRequest();
 
 // What one session of the agent remembers across events: the desktop's root element and the
@@ -51,8 +54,9 @@ class TSessionCache {
 };
 
 // The reader of one event: every element it hands out was fetched with the cache request
-// above, and it answers from those caches; the ancestor chain is walked once, each search
-// of a container is made once and judged locally, and what still needs a call is asked once.
+// above, and it answers from those caches; the ancestor chain is walked once (from what the
+// elements brought along, where they did), each search of a container is made once and
+// judged locally, and what still needs a call is asked once.
 // The caches of elements that came from elsewhere (a form found by an earlier event) are
 // trusted only for the properties an element keeps for life. Not shared between threads.
 class TCachedReader final : public TElementReader {
@@ -74,6 +78,8 @@ class TCachedReader final : public TElementReader {
   std::optional<std::u16string> KnownProcessFileName(const TElement& ARoot, uint32_t AProcessId) override;
   void RememberProcessFileName(const TElement& ARoot, uint32_t AProcessId,
                                const std::u16string& APath) override;
+  // Asked once per process and event.
+  uint32_t ParentProcessId(uint32_t AProcessId) override;
 
  private:
   using TKey = std::u16string;
@@ -87,6 +93,8 @@ class TCachedReader final : public TElementReader {
   TSessionCache* FSession;
   std::optional<TKey> FRootKey;
   bool FRootAsked = false;
+  // An element of this event brought its ancestors along.
+  bool FAncestorsBrought = false;
   // Held so that no fresh address is reused by another handle during the event.
   std::vector<TElement> FHeld;
   std::unordered_map<const TAutomationElement*, const TCacheRequest*> FFresh;
@@ -94,6 +102,7 @@ class TCachedReader final : public TElementReader {
   std::unordered_map<TKey, TElement> FFirstChildren;
   std::map<std::pair<TKey, TPropertyId>, std::optional<TPropertyValue>> FReads;
   std::map<std::pair<TKey, std::u16string>, std::optional<TElementArray>> FSearches;
+  std::unordered_map<uint32_t, uint32_t> FParentProcesses;
 };
 
 // The runtime identifier's integers in decimal, joined by ".".

@@ -1,5 +1,7 @@
 #include "metro/ElementReader.h"
 
+#include "util/Exceptions.h"
+
 namespace kw::metro {
 
 namespace {
@@ -19,6 +21,15 @@ std::optional<bool> TElementReader::CompareElements(const TElement& A, const TEl
   const auto idB = idA ? CachedRuntimeId(B) : std::nullopt;
   if (idA && idB) return *idA == *idB;
   return FAutomation.CompareElements(A, B);
+}
+
+uint32_t TElementReader::AskParentProcessId(uint32_t AProcessId) {
+  try {
+    return FAutomation.OpenProcessImage(AProcessId).ParentProcessId;
+  } catch (const Exception&) {
+  } catch (const std::exception&) {
+  }
+  return 0;
 }
 
 TElement TLiveReader::GetParentElement(const TElement& AElement) {

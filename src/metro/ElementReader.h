@@ -47,6 +47,13 @@ class TElementReader {
   virtual std::optional<std::u16string> KnownProcessFileName(const TElement& ARoot, uint32_t AProcessId) = 0;
   virtual void RememberProcessFileName(const TElement& ARoot, uint32_t AProcessId,
                                        const std::u16string& APath) = 0;
+  // The process that started AProcessId; 0 when there is none, it has ended, or the system
+  // could not say.
+  virtual uint32_t ParentProcessId(uint32_t AProcessId) = 0;
+
+ protected:
+  // One question to the platform; an error on the way counts as no parent.
+  uint32_t AskParentProcessId(uint32_t AProcessId);
 
  private:
   TAutomation& FAutomation;
@@ -68,6 +75,7 @@ class TLiveReader final : public TElementReader {
     return std::nullopt;
   }
   void RememberProcessFileName(const TElement&, uint32_t, const std::u16string&) override {}
+  uint32_t ParentProcessId(uint32_t AProcessId) override { return AskParentProcessId(AProcessId); }
 };
 
 // Reads of one pattern through GetCurrentPattern's object: one call per value.

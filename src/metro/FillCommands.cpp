@@ -1,27 +1,23 @@
-// The hub's fill commands: the login the user chose in this process's dialog, queued on the
-// process's listener by the main thread, is written into the form by the agent thread.
+// The hub's fill commands: the login the user chose in this process's dialog, given to the
+// agent's commands by the main thread, is written into the form by the agent thread.
 #include "metro/AutomationHelpers.h"
 #include "metro/MetroEventHub.h"
-#include "trace/MetroTrace.h"
 #include "metro_ui/MetroMessages.h"
-#include "util/ScopeExit.h"
+#include "trace/MetroTrace.h"
 #include "util/TextConversion.h"
 
 namespace kw::metro {
 
 void TMetro::ProcessQueuedMessages() {
-  if (!FListener || !FListener->IsMessageQueued(transport::MessageClassOf<metro_ui::TkwmFill>())) return;
-  metro_ui::TkwmFill* fill = nullptr;
-  if (!FListener->GetQueuedMessage(fill) || !fill) return;
-  // Handed back on every path. The command is one-way: nobody waits for its outcome.
-  auto answer = ScopeExit([&]() noexcept {
+  if (!FCommands) return;
+  // The commands are one-way: nobody waits for their outcome. One that fails costs no other.
+  for (const auto& fill : FCommands->TakeFills()) {
     try {
-      FListener->ReturnQueuedMessageResult(fill);
+      FillAuthForm(fill->ID(), fill->Link(), fill->Login(), fill->AutoSubmit(), fill->Password());
     } catch (...) {
       trace::TraceCurrentException();
     }
-  });
-  FillAuthForm(fill->ID(), fill->Link(), fill->Login(), fill->AutoSubmit(), fill->Password());
+  }
 }
 
 bool TMetro::FillAuthForm(std::u16string_view AFormID, std::u16string_view ALink, std::u16string_view ALogin,
@@ -52,12 +48,12 @@ bool TMetro::AuthFormStands(IMetroAuthForm& AAuthForm, std::u16string_view ALink
   if (!FAnalizator.GetFormInfo(reader, root, info)) return false;
   if (!SameElements(reader, info.PasswordControl, AAuthForm.GetPasswordElement())) return false;
   if (TrimFormText(info.Link) != AAuthForm.GetLink()) return false;
-  // The login box was an ordinary edit box of the root's process when it was detected; one
+  // The login box was an ordinary edit box of the form's processes when it was detected; one
   // that has become a password box (a page reusing its boxes for another step) or belongs to
-  // another process is no longer the form's login box.
+  // a process that has nothing to do with the form is no longer the form's login box.
   const TElement login = AAuthForm.GetLoginElement();
   return ReadBool(reader, login, TPropertyId::IsPassword) == false &&
-         ReadInt(reader, login, TPropertyId::ProcessId) == static_cast<int32_t>(info.ProcessId);
+         FAnalizator.IsFormProcess(reader, info.ProcessId, login);
 }
 
 }  // namespace kw::metro

@@ -25,7 +25,7 @@ bool IsPasswordControl(TElementReader& AReader, const TElement& AElement) {
 std::shared_ptr<IMetroAuthForm> FindAuthFormByElement(TElementReader& AReader, TMetroAnalyzator& AAnalyzator,
                                                       TMetroAuthFormList& AList, const TElement& AElement) {
   TFormInfo info;
-  if (!AAnalyzator.GetFormInfo(AReader, AElement, info)) {
+  if (!AAnalyzator.GetFormInfo(AReader, AElement, info, AList.KnownForms())) {
     KW_METRO_TRACE(u"not Analizator.GetFormInfo");
     return nullptr;
   }
@@ -55,6 +55,7 @@ TCheckedForm CheckFocusedElement(TElementReader& AReader, TMetroAnalyzator& AAna
     KW_METRO_TRACE(u"not AuthForm.Init");
     return {};
   }
+  form->SetScope(analysis.Scope);
   return {form, true};
 }
 

@@ -21,23 +21,21 @@ TElement TMetroAnalyzator::FindLoginControl(TElementReader& AReader, const TElem
                                             const TElement& APassword, uint32_t AProcessId) {
   KW_METRO_BRACKET(bracket, u"FindLoginControl >>>", u"FindLoginControl <<<");
   if (!AContainer) return nullptr;
-  // Off-screen boxes are no candidates, nor are boxes of another process than the form's.
-  const TCondition condition = TCondition::And(
-      TCondition::Property(TPropertyId::ControlType, TControlTypeId::Edit),
-      TCondition::And(TCondition::And(TCondition::Property(TPropertyId::IsPassword, false),
-                                      TCondition::Property(TPropertyId::IsOffscreen, false)),
-                      TCondition::Property(TPropertyId::ProcessId, static_cast<int32_t>(AProcessId))));
+  const TCondition condition =
+      TCondition::And(TCondition::Property(TPropertyId::ControlType, TControlTypeId::Edit),
+                      TCondition::And(TCondition::Property(TPropertyId::IsPassword, false),
+                                      TCondition::Property(TPropertyId::IsOffscreen, false)));
   const auto found = AReader.FindAll(AContainer, TTreeScope::Descendants, condition);
   if (!found) {
     KW_METRO_TRACE(u"... FindAll <> S_OK >>> Exit");
     return nullptr;
   }
-  // Nor is a box whose value is read-only: nothing can be written into it.
+  // Nor are boxes of a process that has nothing to do with the form. A read-only box stays a
+  // candidate: a prompt that asks again for the password of whoever is signed in shows the
+  // login that way.
   TElementArray candidates;
   for (const TElement& element : *found) {
-    if (!element || !ReadBool(AReader, element, TPropertyId::ValueIsReadOnly).value_or(false)) {
-      candidates.push_back(element);
-    }
+    if (!element || IsFormProcess(AReader, AProcessId, element)) candidates.push_back(element);
   }
   return ChooseLoginControl(AReader, APassword, candidates);
 }

@@ -8,6 +8,18 @@
 
 namespace kw::metro {
 
+namespace {
+
+// A box holds what the user typed, a password box its password: never a page's address or
+// title. An element whose kind cannot be read counts as one.
+bool IsBox(TElementReader& AReader, const TElement& AElement) {
+  const auto controlType = ReadInt(AReader, AElement, TPropertyId::ControlType);
+  return !controlType || *controlType == TControlTypeId::Edit ||
+         ReadBool(AReader, AElement, TPropertyId::IsPassword).value_or(true);
+}
+
+}  // namespace
+
 bool TMetroAnalyzator::Analyze(TElementReader& AReader, const TElement& AElement, TAnalysis& AAnalysis) {
   AAnalysis = {};
   KW_METRO_TRACE(u"MetroAnalyzator.Analyze BEGIN >>>");
@@ -40,14 +52,35 @@ bool TMetroAnalyzator::Analyze(TElementReader& AReader, const TElement& AElement
   if (SameElements(AReader, info.PasswordControl, info.RootControl)) return false;
   for (TElement container = GetParentElement(AReader, info.PasswordControl); container;
        container = GetParentElement(AReader, container)) {
-    if (TrySearchFormControls(AReader, container, info.ProcessId, AAnalysis.Password, AAnalysis.Login))
+    if (TrySearchFormControls(AReader, container, info.ProcessId, AAnalysis.Password, AAnalysis.Login)) {
+      AAnalysis.Scope = {info.Window, container};
       return true;
+    }
     if (SameElements(AReader, container, info.RootControl)) break;
   }
   return false;
 }
 
-bool TMetroAnalyzator::GetFormInfo(TElementReader& AReader, const TElement& AElement, TFormInfo& AInfo) {
+const TKnownForm* TMetroAnalyzator::KnownFormOf(TElementReader& AReader, const TElement& AElement,
+                                                const TElement& AWindow, std::span<const TKnownForm> AKnown) {
+  const TKnownForm* found = nullptr;
+  for (const TKnownForm& form : AKnown) {
+    if (!SameElements(AReader, form.Scope.Window, AWindow)) continue;
+    // Two forms known in one window: the window's own search decides between them.
+    if (found) return nullptr;
+    found = &form;
+  }
+  if (!found || !found->Scope.Container || !found->Password) return nullptr;
+  // Another password box has the focus: the window may hold more than the form knows of.
+  if (ReadBool(AReader, AElement, TPropertyId::IsPassword).value_or(true) &&
+      !SameElements(AReader, AElement, found->Password)) {
+    return nullptr;
+  }
+  return found;
+}
+
+bool TMetroAnalyzator::GetFormInfo(TElementReader& AReader, const TElement& AElement, TFormInfo& AInfo,
+                                   std::span<const TKnownForm> AKnown) {
   AInfo = {};
   KW_METRO_BRACKET(bracket, u"GetFormInfo >>>", u"GetFormInfo <<<");
   auto closing =
@@ -56,8 +89,10 @@ bool TMetroAnalyzator::GetFormInfo(TElementReader& AReader, const TElement& AEle
   AInfo.RootControl = FindParentByControlType(AReader, AElement, TControlTypeId::Window);
   LogElementInfo(AReader, AInfo.RootControl, u"RootControl");
   if (!AInfo.RootControl) return false;
+  AInfo.Window = AInfo.RootControl;
   size_t count = 0;
-  AInfo.PasswordControl = FindPasswordElement(AReader, AInfo.RootControl, count);
+  AInfo.PasswordControl = FindPasswordElement(AReader, AInfo.RootControl, count,
+                                              KnownFormOf(AReader, AElement, AInfo.Window, AKnown));
   if (!AInfo.PasswordControl) {
     KW_METRO_TRACE(u"APasswordControl = nil");
     return false;
@@ -76,10 +111,11 @@ bool TMetroAnalyzator::GetFormInfo(TElementReader& AReader, const TElement& AEle
     KW_METRO_TRACE(u" --- not isWebAccount --- ");
     KW_METRO_TRACE(u"PID: %1", processId.value_or(0));
   }
-  // A password box of another process than the form's root (a window hosting another
-  // application's content) would have the root's credentials written into it.
+  // A password box of a process that has nothing to do with the form's root (a window hosting
+  // another application's content) would have the root's credentials written into it.
   const auto passwordProcessId = ReadInt(AReader, AInfo.PasswordControl, TPropertyId::ProcessId);
-  if (!AInfo.Link.empty() && (!processId || passwordProcessId != processId)) {
+  if (!AInfo.Link.empty() &&
+      (!processId || !IsFormProcess(AReader, AInfo.ProcessId, AInfo.PasswordControl))) {
     KW_METRO_TRACE(u"Password control of process %1 is not in the form's process %2",
                    passwordProcessId.value_or(0), processId.value_or(0));
     AInfo.Link.clear();
@@ -94,13 +130,25 @@ bool TMetroAnalyzator::IsInternetExplorerServer(TElementReader& AReader, const T
   AInfo.RootControl = server;
   KW_METRO_TRACE(u" --------- isInternetExplorerServer --------------");
   if (!below) below = GetFirstChildElement(AReader, server);
-  if (below) {
-    LogElementInfo(AReader, below, u"--------------------------------");
-    AInfo.Name = ReadText(AReader, below, TPropertyId::Name).value_or(u"");
-    // The address the engine gives; nothing the page itself names (a title) stands in for it.
-    AInfo.Link = GetLegacyIAccessibleValue(AReader, below).value_or(u"");
-  }
+  if (!below) return true;
+  LogElementInfo(AReader, below, u"--------------------------------");
+  // The element below the server is the page's document, unless it is a box: a password box
+  // right below the server would give its password as the page's address. The server itself
+  // then speaks for the page.
+  const TElement page = IsBox(AReader, below) ? server : below;
+  if (IsBox(AReader, page)) return true;
+  AInfo.Name = ReadText(AReader, page, TPropertyId::Name).value_or(u"");
+  // The address the engine gives; nothing the page itself names (a title) stands in for it.
+  AInfo.Link = GetLegacyIAccessibleValue(AReader, page).value_or(u"");
   return true;
+}
+
+bool TMetroAnalyzator::IsFormProcess(TElementReader& AReader, uint32_t ARootProcessId,
+                                     const TElement& AElement) {
+  const auto processId = ReadInt(AReader, AElement, TPropertyId::ProcessId);
+  if (!processId || ARootProcessId == 0) return false;
+  const auto id = static_cast<uint32_t>(*processId);
+  return id == ARootProcessId || AReader.ParentProcessId(id) == ARootProcessId;
 }
 
 bool TMetroAnalyzator::IsMozilla(TElementReader& AReader, const TElement& APassword, TFormInfo& AInfo) {
@@ -132,7 +180,7 @@ std::u16string TMetroAnalyzator::GetProcessFileName(TElementReader& AReader, con
 }
 
 TElement TMetroAnalyzator::FindPasswordElement(TElementReader& AReader, const TElement& AContainer,
-                                               size_t& ACount) {
+                                               size_t& ACount, const TKnownForm* AKnown) {
   KW_METRO_BRACKET(bracket, u"FindPasswordElement >>>", u"FindPasswordElement <<<");
   ACount = 0;
   if (!AContainer) return nullptr;
@@ -140,7 +188,16 @@ TElement TMetroAnalyzator::FindPasswordElement(TElementReader& AReader, const TE
       TCondition::And(TCondition::Property(TPropertyId::ControlType, TControlTypeId::Edit),
                       TCondition::And(TCondition::Property(TPropertyId::IsPassword, true),
                                       TCondition::Property(TPropertyId::IsEnabled, true)));
-  const auto found = AReader.FindAll(AContainer, TTreeScope::Descendants, condition);
+  const std::optional<TElementArray> found = [&]() -> std::optional<TElementArray> {
+    if (AKnown) {
+      // The known form's own box, alone in its container, is what the window's search found
+      // when the form was detected; anything else there, and the window is searched.
+      auto known = AReader.FindAll(AKnown->Scope.Container, TTreeScope::Descendants, condition);
+      if (known && known->size() == 1 && SameElements(AReader, known->front(), AKnown->Password))
+        return known;
+    }
+    return AReader.FindAll(AContainer, TTreeScope::Descendants, condition);
+  }();
   if (!found) {
     KW_METRO_TRACE(u"Password is not found >>> Exit");
     return nullptr;

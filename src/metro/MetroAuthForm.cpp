@@ -64,6 +64,8 @@ bool TMetroAuthForm::Init(std::u16string_view AName, std::u16string_view ALink, 
   FFormElement = AFormElement;
   FLoginElement = ALoginElement;
   FPasswordElement = APasswordElement;
+  // Found by an earlier analysis: the new one tells its own.
+  FScope = {};
   FPasswordModified = false;
   FLoginModified = false;
   if (!complete) return false;
@@ -84,7 +86,11 @@ TMetroAuthForm::TElements TMetroAuthForm::Elements() {
 
 bool TMetroAuthForm::SetValues(std::u16string_view ALogin, std::u16string_view APassword) {
   const TElements elements = Elements();
-  const bool login = SetValue(elements.Login, ALogin);
+  // A read-only login box already shows who signs in (a prompt for the password again): it
+  // is left as it is, and the password still goes into its box.
+  TLiveReader reader(*FUIAutomation);
+  const bool readOnly = ReadBool(reader, elements.Login, TPropertyId::ValueIsReadOnly) == true;
+  const bool login = readOnly || SetValue(elements.Login, ALogin);
   const bool password = SetValue(elements.Password, APassword);
   return login && password;
 }
@@ -144,6 +150,16 @@ TElement TMetroAuthForm::GetLoginElement() {
   return FLoginElement;
 }
 
+TFormScope TMetroAuthForm::GetScope() {
+  TLockGuard guard(*this);
+  return FScope;
+}
+
+void TMetroAuthForm::SetScope(const TFormScope& AScope) {
+  TLockGuard guard(*this);
+  FScope = AScope;
+}
+
 TRect TMetroAuthForm::GetPasswordControlRect() {
   TLiveReader reader(*FUIAutomation);
   return ReadRect(reader, Elements().Password, TPropertyId::BoundingRectangle).value_or(TRect{});
@@ -151,6 +167,9 @@ TRect TMetroAuthForm::GetPasswordControlRect() {
 
 bool TMetroAuthForm::Subscribe(const TCacheRequest& ACacheRequest) {
   std::lock_guard subscribing(FSubscribing);
+  // The form's events look at their element alone: its ancestors are not brought along.
+  TCacheRequest eventRequest = ACacheRequest;
+  eventRequest.SetAncestors(false);
   std::vector<TEventSubscription> earlier;
   TElements elements;
   {
@@ -158,7 +177,7 @@ bool TMetroAuthForm::Subscribe(const TCacheRequest& ACacheRequest) {
     if (FDropped) return false;
     earlier.swap(FSubscriptions);
     elements = {FFormElement, FLoginElement, FPasswordElement};
-    FEventRequest = ACacheRequest;
+    FEventRequest = eventRequest;
   }
   // A refreshed form registers anew; its earlier registrations go first, so that no event
   // reaches it twice.
@@ -180,7 +199,7 @@ bool TMetroAuthForm::Subscribe(const TCacheRequest& ACacheRequest) {
     std::optional<TEventSubscription> subscription;
     if (step.Element) {
       subscription =
-          FUIAutomation->AddAutomationEventHandler(step.Event, step.Element, step.Scope, ACacheRequest, self);
+          FUIAutomation->AddAutomationEventHandler(step.Event, step.Element, step.Scope, eventRequest, self);
     }
     if (!subscription) {
       // Half a form's handlers would report half of what happens: none stay, and the next
@@ -280,8 +299,19 @@ void TMetroAuthForm::HandleAutomationEvent(const TElement& ASender, TEventId AEv
   }
 }
 
+bool TMetroAuthForm::LoginBoxHoldsValue() {
+  // As the form reads its login box for a submit: a box without a Value pattern holds what
+  // cannot be read, which is no empty box. What is reported leaves the placeholder out.
+  TLiveReader reader(*FUIAutomation);
+  std::optional<std::u16string> value = GetValue(reader, Elements().Login);
+  if (!value) return false;
+  const bool holds = !value->empty();
+  SecureClear(*value);
+  return holds;
+}
+
 void TMetroAuthForm::HandleInvoked(TElementReader& AReader, const TElement& ASender) {
-  if (GetLoginValue().empty()) return;
+  if (!LoginBoxHoldsValue()) return;
   KW_METRO_TRACE(u" ---------");
   const int32_t controlType = ReadInt(AReader, ASender, TPropertyId::ControlType).value_or(0);
   KW_METRO_TRACE(u" ---------", controlType);

@@ -10,6 +10,7 @@
 
 #include "metro/Automation.h"
 #include "metro/ElementReader.h"
+#include "metro/MetroAnalyzator.h"
 #include "util/LockableObjects.h"
 #include "util/MethodEvent.h"
 #include "util/Types.h"
@@ -51,7 +52,8 @@ class IMetroAuthForm {
 
   virtual bool Init(std::u16string_view AName, std::u16string_view ALink, const TElement& AFormElement,
                     const TElement& ALoginElement, const TElement& APasswordElement) = 0;
-  // True when both boxes took their text.
+  // True when both boxes took their text; a read-only login box is left as it shows, and
+  // counts as having taken it.
   virtual bool SetValues(std::u16string_view ALogin, std::u16string_view APassword) = 0;
   virtual bool Submit(bool AValue) = 0;
   virtual std::u16string GetID() = 0;
@@ -64,6 +66,9 @@ class IMetroAuthForm {
   virtual TElement GetFormElement() = 0;
   virtual TElement GetPasswordElement() = 0;
   virtual TElement GetLoginElement() = 0;
+  // Where the analysis found the boxes; empty until set after an Init, which empties it.
+  virtual TFormScope GetScope() = 0;
+  virtual void SetScope(const TFormScope& AScope) = 0;
   virtual TRect GetPasswordControlRect() = 0;
   virtual bool Subscribe(const TCacheRequest& ACacheRequest) = 0;
   virtual bool Unsubscribe() = 0;
@@ -106,6 +111,8 @@ class TMetroAuthForm final : public IMetroAuthForm,
   TElement GetFormElement() override;
   TElement GetPasswordElement() override;
   TElement GetLoginElement() override;
+  TFormScope GetScope() override;
+  void SetScope(const TFormScope& AScope) override;
   TRect GetPasswordControlRect() override;
   bool Subscribe(const TCacheRequest& ACacheRequest) override;
   bool Unsubscribe() override;
@@ -138,6 +145,8 @@ class TMetroAuthForm final : public IMetroAuthForm,
   TElements Elements();
   // The text typed into ABox; every copy made on the way is wiped.
   std::u16string TypedValue(const TElement& ABox);
+  // Whether the login box holds something, a box whose value cannot be read included.
+  bool LoginBoxHoldsValue();
   // Removes every subscription of ASubscriptions; true when each removal succeeded.
   bool RemoveSubscriptions(const std::vector<TEventSubscription>& ASubscriptions);
   void HandleInvoked(TElementReader& AReader, const TElement& ASender);
@@ -151,6 +160,7 @@ class TMetroAuthForm final : public IMetroAuthForm,
   std::u16string FLink;
   const std::shared_ptr<TAutomation> FUIAutomation;
   TElement FFormElement;
+  TFormScope FScope;
   TMetroAuthFormStates FState;
   TMetroSubmitInvokedEvent FOnSubmitInvoked;
   std::shared_ptr<void> FOnSubmitInvokedOwner;

@@ -62,4 +62,13 @@ std::shared_ptr<IMetroAuthForm> TMetroAuthFormList::FindAuthForm(std::u16string_
   return nullptr;
 }
 
+std::vector<TKnownForm> TMetroAuthFormList::KnownForms() {
+  std::vector<TKnownForm> known;
+  for (const auto& form : Entries()) {
+    if (form->GetState().Contains(fsDeleting)) continue;
+    known.push_back({form->GetScope(), form->GetPasswordElement()});
+  }
+  return known;
+}
+
 }  // namespace kw::metro

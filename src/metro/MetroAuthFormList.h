@@ -32,6 +32,8 @@ class TMetroAuthFormList : private TInvisibleLockableObject {
   // The first form not being deleted whose identifier equals AFormID ignoring case; none for
   // an empty AFormID.
   std::shared_ptr<IMetroAuthForm> FindAuthForm(std::u16string_view AFormID);
+  // The forms not being deleted, as a look at their windows may use them.
+  std::vector<TKnownForm> KnownForms();
 
  private:
   std::vector<std::shared_ptr<IMetroAuthForm>> Entries();

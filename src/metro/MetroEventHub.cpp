@@ -8,12 +8,11 @@
 namespace kw::metro {
 
 TMetro::TMetro(std::shared_ptr<TAutomation> AUIAutomation, const TCacheRequest& AUIAutomationCacheRequest,
-               std::shared_ptr<TMetroEventQueue> AEvents, transport::TtsCustomListener* AListener,
-               uint32_t AOwnProcessId)
+               std::shared_ptr<TMetroEventQueue> AEvents, TAgentCommands* ACommands, uint32_t AOwnProcessId)
     : FAuthFormList(AUIAutomation),
       FUIAutomation(std::move(AUIAutomation)),
       FUIAutomationCacheRequest(AUIAutomationCacheRequest),
-      FListener(AListener),
+      FCommands(ACommands),
       FEvents(std::move(AEvents)),
       FOwnProcessId(AOwnProcessId) {}
 
@@ -143,6 +142,7 @@ bool TMetro::RefreshAuthForm(const std::shared_ptr<IMetroAuthForm>& AAuthForm) {
   if (result) {
     result = AAuthForm->Init(analysis.Name, analysis.Link, analysis.RootControl, analysis.Login,
                              analysis.Password);
+    if (result) AAuthForm->SetScope(analysis.Scope);
     // The main process is told about the form again.
     if (result) DoAuthFormDetected(*AAuthForm);
   }

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "metro/AgentCommands.h"
 #include "metro/CachedReader.h"
 #include "metro/MetroAnalyzator.h"
 #include "metro/MetroAuthFormList.h"
 #include "metro/MetroEventQueue.h"
-#include "transport/TransportListener.h"
 #include "util/MethodEvent.h"
 #include "util/Types.h"
 
@@ -32,11 +32,10 @@ using TMetroFormNotifyEvent = TMethodEvent<std::u16string_view, std::u16string_v
 // and ProcessQueuedMessages. Its events are raised on the agent thread.
 class TMetro {
  public:
-  // AListener holds the fill commands this process's notification layer queued; null for
+  // ACommands holds the fill commands this process's notification layer gave; null for
   // none. AOwnProcessId is this process's identifier: its own dialogs are never examined.
   TMetro(std::shared_ptr<TAutomation> AUIAutomation, const TCacheRequest& AUIAutomationCacheRequest,
-         std::shared_ptr<TMetroEventQueue> AEvents, transport::TtsCustomListener* AListener,
-         uint32_t AOwnProcessId);
+         std::shared_ptr<TMetroEventQueue> AEvents, TAgentCommands* ACommands, uint32_t AOwnProcessId);
   ~TMetro();
   TMetro(const TMetro&) = delete;
   TMetro& operator=(const TMetro&) = delete;
@@ -55,7 +54,7 @@ class TMetro {
   // Re-analyses the forms marked for it, drops those that no longer stand and registers the
   // handlers of those that still need them.
   void UpdateAuthForms();
-  // Carries out at most one queued fill command and answers it.
+  // Carries out every fill command given so far, oldest first.
   void ProcessQueuedMessages();
   // Writes into the form AFormID names only while it still stands as it was detected, and
   // for the Link it was detected with; false, with nothing written, otherwise.
@@ -89,7 +88,7 @@ class TMetro {
   TMetroNotifyEvent FOnAuthFormDetected;
   std::u16string FLastAuthFormID;
   TMetroFormNotifyEvent FOnAuthFormLostFocus;
-  transport::TtsCustomListener* FListener;
+  TAgentCommands* FCommands;
   bool FMetroStyleAppsFiltered = true;
   const std::shared_ptr<TMetroEventQueue> FEvents;
   const uint32_t FOwnProcessId;

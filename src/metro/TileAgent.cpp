@@ -33,6 +33,8 @@ TTileAgent::TTileAgent(TSettings ASettings)
     : FSettings(std::move(ASettings)),
       FEvents(std::make_shared<TMetroEventQueue>()),
       FReporting(FSettings.MainProcess, FSettings.OwnProcess, FSettings.PublishProcessId) {
+  // The queue is shared: a command given after the agent has gone wakes nobody, harmlessly.
+  if (FSettings.Commands) FSettings.Commands->SetOnQueued([events = FEvents] { events->RequestPass(); });
   // Started once everything it uses exists.
   FThread = std::thread([this] { Execute(); });
 }
@@ -111,8 +113,8 @@ bool TTileAgent::SetUp(TRun& ARun) {
     }
   }
   if (!ARun.Metro) {
-    auto metro = std::make_unique<TMetro>(ARun.UIAutomation, EventCacheRequest(), FEvents, FSettings.Listener,
-                                          FSettings.OwnProcessId);
+    auto metro = std::make_unique<TMetro>(ARun.UIAutomation, EventCacheRequest(), FEvents,
+                                          FSettings.Commands.get(), FSettings.OwnProcessId);
     FReporting.Attach(*metro);
     ARun.Metro = std::move(metro);
   }

@@ -7,11 +7,11 @@
 #include <optional>
 #include <thread>
 
+#include "metro/AgentCommands.h"
 #include "metro/AgentReporting.h"
 #include "metro/AutomationBackend.h"
 #include "metro/MetroEventHub.h"
 #include "metro/MetroEventQueue.h"
-#include "transport/TransportListener.h"
 #include "transport/TransportSystem.h"
 
 namespace kw::metro {
@@ -27,7 +27,7 @@ namespace kw::metro {
 //   settings.Backend = std::make_unique<TPlatformBackend>();
 //   settings.MainProcess = &KeywardDispatcher();
 //   settings.OwnProcess = FOwnProcessDispatcher.get();
-//   settings.Listener = &GlobalProcessWindowListener();
+//   settings.Commands = FCommands;
 //   settings.PublishProcessId = [] { PublishTileAgentPID(); };
 //   settings.OwnProcessId = GetCurrentProcessId();
 //   settings.WaitWhileStopping = [](uint32_t AMilliseconds) { PumpMessages(AMilliseconds); };
@@ -46,8 +46,8 @@ class TTileAgent {
     // owned; each outlives the agent. Null: those messages are not sent.
     transport::TtsCustomDispatcher* MainProcess = nullptr;
     transport::TtsCustomDispatcher* OwnProcess = nullptr;
-    // The listener whose queue holds the fill commands; not owned, null for none.
-    transport::TtsCustomListener* Listener = nullptr;
+    // Where the fill commands wait for the agent, which they wake; null for none.
+    std::shared_ptr<TAgentCommands> Commands;
     std::function<void()> PublishProcessId;
     uint32_t OwnProcessId = 0;
     // How the thread that stops the agent waits for it: called again and again until the
@@ -68,7 +68,7 @@ class TTileAgent {
   TTileAgent(const TTileAgent&) = delete;
   TTileAgent& operator=(const TTileAgent&) = delete;
 
-  // Asks the agent to run its pass at once, as when a fill command was queued. Any thread.
+  // Asks the agent to run its pass at once, as a fill command given does. Any thread.
   void Poll();
   // Asks the agent to stop and waits until it has ended: after what it is doing now (one
   // event or one pass; platform calls are bounded by the backend), it releases everything

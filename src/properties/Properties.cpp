@@ -88,6 +88,12 @@ void TkwProperties::Clear() {
   TkwCustomProperty::SetModified(false);
 }
 
+void TkwProperties::ExtractAll(std::vector<std::unique_ptr<TkwCustomProperty>>& AInto) {
+  for (const auto& child : FList) child->FParent = nullptr;
+  FList.MoveAllTo(AInto);
+  TkwCustomProperty::SetModified(false);
+}
+
 TkwCustomProperty* TkwProperties::GetPropertyByIndex(int32_t AIndex) const {
   return AIndex >= 0 && AIndex < FList.Count() ? FList.GetProperty(AIndex) : nullptr;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "properties/CustomStorage.h"
 #include "util/Exceptions.h"
@@ -106,6 +107,9 @@ class TkwProperties : public TkwCustomProperty {
   void Remove(const TkwCustomProperty* AProperty);
   // Frees all children; the list is no longer modified.
   void Clear();
+  // Takes every child out of the list, in order, to the end of AInto, without freeing any;
+  // the list is no longer modified.
+  void ExtractAll(std::vector<std::unique_ptr<TkwCustomProperty>>& AInto);
   // nullptr when AIndex is out of range.
   TkwCustomProperty* GetPropertyByIndex(int32_t AIndex) const;
 

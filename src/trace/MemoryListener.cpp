@@ -1,6 +1,5 @@
 #include "trace/MemoryListener.h"
 
-#include "trace/TraceLineFormat.h"
 #include "trace/TraceObject.h"
 #include "util/CommandLine.h"
 #include "util/ScopeExit.h"
@@ -12,14 +11,29 @@ TtsMemoryListener::TtsMemoryListener(std::u16string_view AName, int64_t AMinSize
 
 TtsMemoryListener::~TtsMemoryListener() { Unregister(); }
 
-void TtsMemoryListener::DoTrace(TTraceObject& ATraceObject) {
-  // The command line is read once per line: the switch and its value from the same text.
+void TtsMemoryListener::ReadDebugSwitch() {
+  const uint64_t version = CommandLineVersion();
+  if (FDebugSwitchRead && version == FDebugSwitchVersion) return;
+  // The switch and its value from the same text.
   const std::u16string commandLine = ProcessCommandLine();
-  if (CmdLineSwitchPresent(commandLine, u"debugfilter") &&
-      !FDebugFilter.Matches(CmdLineSwitchValue(commandLine, u"debugfilter"),
-                            FormatTraceObject(ATraceObject))) {
-    return;
-  }
+  FDebugSwitchGiven = CmdLineSwitchPresent(commandLine, u"debugfilter");
+  FDebugExpression = FDebugSwitchGiven ? CmdLineSwitchValue(commandLine, u"debugfilter") : std::u16string();
+  FDebugSwitchVersion = version;
+  FDebugSwitchRead = true;
+}
+
+bool TtsMemoryListener::DebugFilterGiven() {
+  ReadDebugSwitch();
+  return FDebugSwitchGiven;
+}
+
+bool TtsMemoryListener::DebugFilterKeeps(std::u16string_view ALine) {
+  return !DebugFilterGiven() || FDebugFilter.Matches(FDebugExpression, ALine);
+}
+
+void TtsMemoryListener::DoTrace(TTraceObject& ATraceObject) {
+  // The line is made here only for the filter: the bank keeps the object.
+  if (DebugFilterGiven() && !DebugFilterKeeps(FFormatter.Format(ATraceObject))) return;
   FBankManager.WriteInfo(ATraceObject);
 }
 
@@ -31,7 +45,7 @@ std::u16string TtsMemoryListener::ExportToText() {
   std::u16string text;
   while (auto object = FBankManager.ReadInfo()) {
     if (!text.empty()) text += u"\r\n";
-    text += FormatTraceObject(*object);
+    text += FFormatter.Format(*object);
   }
   return text;
 }

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "properties/Properties.h"
 #include "properties/ValueProperties.h"
@@ -31,13 +33,27 @@ class TTraceObject : public properties::TkwProperties {
   void SetActivityID(std::u16string_view AValue) { FActivityID.SetValue(AValue); }
   const std::u16string& Message() const { return FMessage.Value(); }
   void SetMessage(std::u16string_view AValue) { FMessage.SetValue(AValue); }
+  // The message masked with AProfile (see MaskProfile).
+  void SetMaskedMessage(std::u16string_view AValue, std::u16string_view AProfile);
   const properties::TkwProperties& Arguments() const { return FArgs; }
 
-  // One property per argument that converts, named by the argument's position ("0", "1",
-  // ...); skipped kinds use up their position too. Texts are masked with AProfile.
+  // Replaces the arguments: one property per argument that converts, named by the
+  // argument's position ("0", "1", ...); skipped kinds use up their position too. Texts are
+  // masked with AProfile. The properties of the arguments replaced, streams' aside, are
+  // kept and used again for later arguments of their kinds, so that an object traced again
+  // and again stops allocating for its arguments.
   void SetArguments(std::initializer_list<TTraceArg> AArgs, std::u16string_view AProfile);
 
+  // The characters the texts of the message and of the arguments, current and spare, have
+  // room for: what keeping the object for the next event keeps of memory.
+  size_t TextCapacity() const;
+
  private:
+  // A property of that kind for the argument named AName, added to Args: one of the spare
+  // ones when there is one.
+  template <class TProperty>
+  TProperty& AddArgument(std::u16string_view AName);
+
   properties::TkwDateTimeProperty& FTimeStamp;
   properties::TkwStringProperty& FSourceName;
   properties::TkwIntegerProperty& FEventType;
@@ -45,6 +61,8 @@ class TTraceObject : public properties::TkwProperties {
   properties::TkwStringProperty& FActivityID;
   properties::TkwStringProperty& FMessage;
   properties::TkwProperties& FArgs;
+  // Argument properties of earlier events, for the next ones.
+  std::vector<std::unique_ptr<properties::TkwCustomProperty>> FSpareArgs;
 };
 
 }  // namespace kw::trace

@@ -61,11 +61,11 @@ void TtsTraceSource::Trace(TtsEventType AEventType, int32_t AEventID, std::u16st
   // An event that no listener takes is dropped before anything is built for it.
   if (!Enabled() || !Takes(AEventType, AEventID)) return;
   try {
-    auto object = std::make_unique<TTraceObject>();
+    auto object = FTraceSystem->NewTraceObject();
     object->SetSourceName(FName);
     object->SetEventType(static_cast<int32_t>(AEventType));
     object->SetEventID(AEventID);
-    object->SetMessage(MaskProfile(AMessage, MaskedProfile()));
+    object->SetMaskedMessage(AMessage, MaskedProfile());
     object->SetArguments(AArgs, MaskedProfile());
     FTraceSystem->ProcessTrace(std::move(object));
   } catch (...) {

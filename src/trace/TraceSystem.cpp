@@ -39,9 +39,9 @@ TTraceSystem& TraceSystem() {
 
 TtsTraceSource& TraceSource(std::u16string_view AName) { return TraceSystem().TraceSource(AName); }
 
-TTraceSystem::TTraceSystem() = default;
+TTraceSystem::TTraceSystem() { FSpareObjects.reserve(SpareObjects); }
 
-TTraceSystem::TTraceSystem(TSourcesOutlive) : FSourcesOutlive(true) {}
+TTraceSystem::TTraceSystem(TSourcesOutlive) : TTraceSystem() { FSourcesOutlive = true; }
 
 TTraceSystem::~TTraceSystem() {
   // The thread first: it may be in the middle of a pass over the queue.
@@ -138,6 +138,24 @@ bool TTraceSystem::Takes(std::u16string_view ASourceName, TtsEventType AEventTyp
   return FPriorityListeners.Any(mayTake) || FOtherListeners.Any(mayTake);
 }
 
+std::unique_ptr<TTraceObject> TTraceSystem::NewTraceObject() {
+  {
+    std::lock_guard lock(FSpareLock);
+    if (!FSpareObjects.empty()) {
+      auto object = std::move(FSpareObjects.back());
+      FSpareObjects.pop_back();
+      return object;
+    }
+  }
+  return std::make_unique<TTraceObject>();
+}
+
+void TTraceSystem::Recycle(std::unique_ptr<TTraceObject> ATraceObject) {
+  if (ATraceObject->TextCapacity() > SpareTextCapacity) return;
+  std::lock_guard lock(FSpareLock);
+  if (FSpareObjects.size() < SpareObjects) FSpareObjects.push_back(std::move(ATraceObject));
+}
+
 void TTraceSystem::ProcessTrace(std::unique_ptr<TTraceObject> ATraceObject) {
   ATraceObject->SetTimeStamp(Now());
   ATraceObject->SetActivityID(CurrentActivityPath());
@@ -145,7 +163,10 @@ void TTraceSystem::ProcessTrace(std::unique_ptr<TTraceObject> ATraceObject) {
     AListener.Trace(*ATraceObject);
     return true;
   });
-  if (FOtherListeners.Count() == 0) return;
+  if (FOtherListeners.Count() == 0) {
+    Recycle(std::move(ATraceObject));
+    return;
+  }
   {
     std::lock_guard lock(FQueueLock);
     FTraceQueue.push_back(std::move(ATraceObject));
@@ -173,6 +194,7 @@ void TTraceSystem::DrainQueue(const TtsListenerThread& AThread) {
       return true;
     });
     if (!listened || AThread.Terminated()) return;
+    Recycle(std::move(object));
   }
 }
 

@@ -46,6 +46,9 @@ class TTraceSystem {
   // identifier (enabled, and its filter's MayAccept agrees). Sources build the trace object
   // only when one may; the listeners' own Trace still decides on the object.
   bool Takes(std::u16string_view ASourceName, TtsEventType AEventType, int32_t AEventID);
+  // An object to fill for ProcessTrace: one that an earlier event left, or a new one. Its
+  // fields hold what that event set; the caller sets them all.
+  std::unique_ptr<TTraceObject> NewTraceObject();
   // Stamps the object and hands it to the listeners.
   void ProcessTrace(std::unique_ptr<TTraceObject> ATraceObject);
   void Flush();
@@ -63,11 +66,19 @@ class TTraceSystem {
   // One pass of the listener thread over the queue.
   void DrainQueue(const TtsListenerThread& AThread);
   std::unique_ptr<TTraceObject> TakeQueued();
+  // Keeps the object of a handled event for a later one: a few of them, each holding room
+  // for no more than SpareTextCapacity characters of text; the others are freed.
+  void Recycle(std::unique_ptr<TTraceObject> ATraceObject);
+
+  static constexpr size_t SpareObjects = 4;
+  static constexpr size_t SpareTextCapacity = 4096;
 
   TLockableObject FSourcesLock;
   std::vector<std::unique_ptr<TtsTraceSource>> FTraceSources;
   TtsTraceListenerList FPriorityListeners;
   TtsTraceListenerList FOtherListeners;
+  std::mutex FSpareLock;
+  std::vector<std::unique_ptr<TTraceObject>> FSpareObjects;
   std::mutex FQueueLock;
   std::deque<std::unique_ptr<TTraceObject>> FTraceQueue;
   std::mutex FThreadLock;

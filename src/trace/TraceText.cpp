@@ -2,6 +2,7 @@
 
 #include <array>
 #include <random>
+#include <span>
 #include <type_traits>
 
 #include "trace/TraceArgs.h"
@@ -14,56 +15,88 @@ namespace kw::trace {
 
 namespace {
 
-void AppendLeftOver(std::u16string& ALeftOver, std::u16string_view AText) {
-  if (!ALeftOver.empty()) ALeftOver += u", ";
-  ALeftOver += AText;
+// Appends " [a, b]" for the arguments AIsLeftOver picks, from the first to the last or,
+// ABackwards, from the last to the first. A separator goes only after some text: empty
+// arguments at the start add nothing, and the brackets come only around some text.
+template <class TIsLeftOver>
+void AppendLeftOvers(std::u16string& AText, std::span<const std::u16string_view> AArgs, bool ABackwards,
+                     TIsLeftOver&& AIsLeftOver) {
+  const size_t opening = AText.size();
+  AText += u" [";
+  const size_t start = AText.size();
+  for (size_t step = 0; step < AArgs.size(); ++step) {
+    const size_t i = ABackwards ? AArgs.size() - 1 - step : step;
+    if (!AIsLeftOver(i)) continue;
+    if (AText.size() > start) AText += u", ";
+    AText += AArgs[i];
+  }
+  if (AText.size() == start) {
+    AText.resize(opening);
+  } else {
+    AText += u']';
+  }
 }
 
-std::u16string FillSequential(std::u16string_view AMessage, const std::vector<std::u16string>& AArgs,
-                              std::u16string& ALeftOver) {
-  std::u16string result;
+void AppendSequential(std::u16string& AText, std::u16string_view AMessage,
+                      std::span<const std::u16string_view> AArgs) {
   size_t cursor = 0;
-  for (const auto& arg : AArgs) {
+  // Once an argument finds no "%p", none after it can: the rest are left over.
+  size_t placed = 0;
+  for (; placed < AArgs.size(); ++placed) {
     const size_t found = AMessage.find(u"%p", cursor);
-    if (found == std::u16string_view::npos) {
-      AppendLeftOver(ALeftOver, arg);
-      continue;
-    }
-    result.append(AMessage.substr(cursor, found - cursor)).append(arg);
+    if (found == std::u16string_view::npos) break;
+    AText.append(AMessage.substr(cursor, found - cursor)).append(AArgs[placed]);
     cursor = found + 2;
   }
-  result.append(AMessage.substr(cursor));
-  return result;
+  AText.append(AMessage.substr(cursor));
+  AppendLeftOvers(AText, AArgs, false, [&](size_t AIndex) { return AIndex >= placed; });
 }
 
-std::u16string FillNumbered(std::u16string_view AMessage, const std::vector<std::u16string>& AArgs,
-                            std::u16string& ALeftOver) {
-  std::vector<std::u16string> placeholders;
-  for (size_t i = 1; i <= AArgs.size(); ++i) placeholders.push_back(u"%" + IntToStr(static_cast<int64_t>(i)));
-  std::vector<bool> used(AArgs.size(), false);
-  std::u16string result;
-  for (size_t i = 0; i < AMessage.size();) {
-    size_t taken = 0;
-    if (AMessage[i] == u'%') {
-      for (size_t n = AArgs.size(); n >= 1; --n) {
-        if (AMessage.substr(i).starts_with(placeholders[n - 1])) {
-          result += AArgs[n - 1];
-          used[n - 1] = true;
-          taken = placeholders[n - 1].size();
-          break;
-        }
-      }
-    }
-    if (taken == 0) {
-      result += AMessage[i];
-      taken = 1;
-    }
-    i += taken;
+// The number of the placeholder that starts at ADigits (right after a "%"): the highest
+// argument number whose decimal text ADigits starts with, or 0 for none.
+size_t PlaceholderNumber(std::u16string_view ADigits, size_t AArgCount, size_t& ALength) {
+  size_t number = 0, value = 0;
+  ALength = 0;
+  if (ADigits.empty() || ADigits[0] == u'0') return 0;
+  for (size_t i = 0; i < ADigits.size() && ADigits[i] >= u'0' && ADigits[i] <= u'9'; ++i) {
+    value = value * 10 + (ADigits[i] - u'0');
+    if (value > AArgCount) break;
+    number = value;
+    ALength = i + 1;
   }
-  for (size_t n = AArgs.size(); n >= 1; --n) {
-    if (!used[n - 1]) AppendLeftOver(ALeftOver, AArgs[n - 1]);
+  return number;
+}
+
+void AppendNumbered(std::u16string& AText, std::u16string_view AMessage,
+                    std::span<const std::u16string_view> AArgs) {
+  // Which arguments found a placeholder: bits for the usual few, a list beyond.
+  uint64_t usedBits = 0;
+  std::vector<bool> usedList(AArgs.size() > 64 ? AArgs.size() : 0, false);
+  const auto markUsed = [&](size_t AIndex) {
+    if (usedList.empty()) {
+      usedBits |= uint64_t{1} << AIndex;
+    } else {
+      usedList[AIndex] = true;
+    }
+  };
+  const auto used = [&](size_t AIndex) {
+    return usedList.empty() ? (usedBits >> AIndex & 1) != 0 : static_cast<bool>(usedList[AIndex]);
+  };
+  size_t cursor = 0;
+  for (size_t i = AMessage.find(u'%'); i != std::u16string_view::npos; i = AMessage.find(u'%', i)) {
+    size_t length = 0;
+    const size_t number = PlaceholderNumber(AMessage.substr(i + 1), AArgs.size(), length);
+    if (number == 0) {
+      ++i;
+      continue;
+    }
+    AText.append(AMessage.substr(cursor, i - cursor)).append(AArgs[number - 1]);
+    markUsed(number - 1);
+    i += 1 + length;
+    cursor = i;
   }
-  return result;
+  AText.append(AMessage.substr(cursor));
+  AppendLeftOvers(AText, AArgs, true, [&](size_t AIndex) { return !used(AIndex); });
 }
 
 // The wide-character form std::wregex works on: UTF-16 on Windows, UTF-32 elsewhere.
@@ -86,14 +119,22 @@ std::wstring ToWide(std::u16string_view AText) {
 
 }  // namespace
 
-std::u16string FillArguments(std::u16string_view AMessage, const std::vector<std::u16string>& AArgs) {
+void AppendFilledArguments(std::u16string& AText, std::u16string_view AMessage,
+                           std::span<const std::u16string_view> AArgs) {
   const bool sequential = AMessage.find(u"%p") != std::u16string_view::npos ||
                           AMessage.find(u'%') == std::u16string_view::npos;
-  std::u16string leftOver;
-  std::u16string result = sequential ? FillSequential(AMessage, AArgs, leftOver)
-                                     : FillNumbered(AMessage, AArgs, leftOver);
-  if (!leftOver.empty()) result.append(u" [").append(leftOver).append(u"]");
-  return result;
+  if (sequential) {
+    AppendSequential(AText, AMessage, AArgs);
+  } else {
+    AppendNumbered(AText, AMessage, AArgs);
+  }
+}
+
+std::u16string FillArguments(std::u16string_view AMessage, const std::vector<std::u16string>& AArgs) {
+  const std::vector<std::u16string_view> args(AArgs.begin(), AArgs.end());
+  std::u16string text;
+  AppendFilledArguments(text, AMessage, args);
+  return text;
 }
 
 std::u16string_view EventTypeWord(int32_t AEventType) {
@@ -104,13 +145,21 @@ std::u16string_view EventTypeWord(int32_t AEventType) {
   }
 }
 
+void AppendTraceLineFields(std::u16string& ALine, std::u16string_view ASourceName,
+                           std::u16string_view AActivityID, int32_t AEventType, int32_t AEventID) {
+  ALine.append(u" [").append(ASourceName).append(u"]<").append(AActivityID).append(u"> ");
+  ALine.append(u" ").append(EventTypeWord(AEventType)).append(u" (");
+  AppendInt(ALine, AEventID);
+  ALine.append(u") ");
+}
+
 std::u16string FormatTraceLine(std::u16string_view ATimeStamp, std::u16string_view ASourceName,
                                std::u16string_view AActivityID, int32_t AEventType, int32_t AEventID,
                                std::u16string_view AFilledMessage) {
   std::u16string line;
   line.reserve(ATimeStamp.size() + ASourceName.size() + AActivityID.size() + AFilledMessage.size() + 32);
-  line.append(ATimeStamp).append(u" [").append(ASourceName).append(u"]<").append(AActivityID).append(u"> ");
-  line.append(u" ").append(EventTypeWord(AEventType)).append(u" (").append(IntToStr(AEventID)).append(u") ");
+  line.append(ATimeStamp);
+  AppendTraceLineFields(line, ASourceName, AActivityID, AEventType, AEventID);
   line.append(AFilledMessage);
   return line;
 }

@@ -3,22 +3,31 @@
 #include <cstdint>
 #include <optional>
 #include <regex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-
 namespace kw::trace {
 
-// The message with the arguments' texts filled in. "%p" placeholders take the arguments in
-// order (also when the message holds no "%" at all); otherwise "%1", "%2", ... take the
-// argument at that position, the highest number first so that "%12" is not "%1" and a "2".
-// Arguments that found no placeholder are appended as " [a, b]". Inserted texts are never
-// searched again, so an argument that itself holds "%p" or "%1" stays as it is.
+// Appends the message with the arguments' texts filled in. "%p" placeholders take the
+// arguments in order (also when the message holds no "%" at all); otherwise "%1", "%2", ...
+// take the argument at that position, the highest number first so that "%12" is not "%1"
+// and a "2". Arguments that found no placeholder follow as " [a, b]" (in numbered mode from
+// the last to the first). Inserted texts are never searched again, so an argument that
+// itself holds "%p" or "%1" stays as it is.
+void AppendFilledArguments(std::u16string& AText, std::u16string_view AMessage,
+                           std::span<const std::u16string_view> AArgs);
+// The same as a new text.
 std::u16string FillArguments(std::u16string_view AMessage, const std::vector<std::u16string>& AArgs);
 
 // "Error", "Info" or "Unknown".
 std::u16string_view EventTypeWord(int32_t AEventType);
+
+// Appends what follows the time stamp in a log line, up to the message:
+// " [Source]<Activity>  Info (911) ".
+void AppendTraceLineFields(std::u16string& ALine, std::u16string_view ASourceName,
+                           std::u16string_view AActivityID, int32_t AEventType, int32_t AEventID);
 
 // One line of the log: "21.12.2026 09:15:02.417 [Source]<Activity>  Info (911) message",
 // from the time stamp already in its text form.

@@ -10,21 +10,20 @@ namespace kw::transport {
 bool TtsMsgReceivedEventHandler::TryToNotify(TtsCustomMessage& AMessage) const {
   if (MessageClassOf(AMessage) != FMessageClass) return false;
   // A copy, because the handler may unsubscribe everything and so free this record.
-  const TtsMsgReceivedEvent event = FMethodPtr;
-  event(AMessage);
+  const TtsMsgReceivedEventHandler handler = *this;
+  handler.FCall(handler.FRoutine, handler.FObject, AMessage);
   return true;
 }
 
-int32_t TtsMsgReceivedEventHandlerList::IndexOf(TtsCustomMessageClass AMessageClass,
-                                                const TtsMsgReceivedEvent& AEvent) const {
+int32_t TtsMsgReceivedEventHandlerList::IndexOf(const TtsMsgReceivedEventHandler& AHandler) const {
   for (int32_t i = 0; i < Count(); ++i) {
-    if (FItems[i]->Compare(AMessageClass, AEvent)) return i;
+    if (FItems[i]->Compare(AHandler)) return i;
   }
   return -1;
 }
 
-void TtsMsgReceivedEventHandlerList::Add(TtsCustomMessageClass AMessageClass, TtsMsgReceivedEvent AEvent) {
-  FItems.push_back(std::make_unique<TtsMsgReceivedEventHandler>(AMessageClass, AEvent));
+void TtsMsgReceivedEventHandlerList::Add(const TtsMsgReceivedEventHandler& AHandler) {
+  FItems.push_back(std::make_unique<TtsMsgReceivedEventHandler>(AHandler));
 }
 
 TtsCustomMessageQueueItem::TtsCustomMessageQueueItem(std::unique_ptr<TtsCustomMessage> AMessage)
@@ -124,19 +123,19 @@ void TtsCustomListener::DeleteQueueItem(int32_t AIndex) {
   }
 }
 
-void TtsCustomListener::Subscribe(TtsCustomMessageClass AMessageClass, TtsMsgReceivedEvent AEvent) {
-  if (!AEvent) return;
+void TtsCustomListener::SubscribeHandler(const TtsMsgReceivedEventHandler& AHandler) {
+  if (!AHandler) return;
   TLockGuard guard(*this);
-  if (FMessageHandlers.IndexOf(AMessageClass, AEvent) < 0) FMessageHandlers.Add(AMessageClass, AEvent);
+  if (FMessageHandlers.IndexOf(AHandler) < 0) FMessageHandlers.Add(AHandler);
 }
 
-void TtsCustomListener::Unsubscribe(TtsCustomMessageClass AMessageClass, TtsMsgReceivedEvent AEvent) {
+void TtsCustomListener::UnsubscribeHandler(const TtsMsgReceivedEventHandler& AHandler) {
   TLockGuard guard(*this);
   if (FNotificationLoopCounter > 0) {
-    FUnsubscribeQueue.Add(AMessageClass, AEvent);
+    FUnsubscribeQueue.Add(AHandler);
     return;
   }
-  const int32_t index = FMessageHandlers.IndexOf(AMessageClass, AEvent);
+  const int32_t index = FMessageHandlers.IndexOf(AHandler);
   if (index >= 0) FMessageHandlers.Delete(index);
 }
 
@@ -174,13 +173,13 @@ void TtsCustomListener::ProcessDeferredUnsubscriptions() {
   // further up is still running, is appended and waits for that pass.
   for (int32_t i = FUnsubscribeQueue.Count() - 1; i >= 0; --i) {
     const TtsMsgReceivedEventHandler request = FUnsubscribeQueue.GetEventHandler(i);
-    Unsubscribe(request.MessageClass(), request.MethodPtr());
+    UnsubscribeHandler(request);
     FUnsubscribeQueue.Delete(i);
   }
 }
 
 void TtsCustomListener::ProcessQueueItem(std::unique_ptr<TtsCustomMessageQueueItem> AQueueItem) {
-  if (!AQueueItem) return;
+  if (!AQueueItem || !AcceptsMessage(AQueueItem->Message())) return;
   TLockGuard guard(*this);
   if (NotifyHandlers(AQueueItem->Message())) {
     if (AQueueItem->Message().DispatchMethod() == TtsDispatchMethod::tdmSend) ReturnResult(*AQueueItem);

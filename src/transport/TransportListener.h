@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,27 +12,63 @@
 
 namespace kw::transport {
 
+// A handler of any message class, for subscriptions whose class is known only at run time.
 using TtsMsgReceivedEvent = TMethodEvent<TtsCustomMessage&>;
+// A handler of one message class, which it takes as it is: the listener calls it only with
+// messages of exactly the class it was subscribed for, so the handler never casts.
+template <class TMessage>
+using TtsMessageEvent = TMethodEvent<TMessage&>;
 
-// One subscription: a handler for messages of exactly one class.
+// One subscription: a handler for messages of exactly one class. The handler takes that
+// class or one of its bases.
 class TtsMsgReceivedEventHandler {
  public:
-  TtsMsgReceivedEventHandler(TtsCustomMessageClass AMessageClass, TtsMsgReceivedEvent AEvent)
-      : FMessageClass(AMessageClass), FMethodPtr(AEvent) {}
+  TtsMsgReceivedEventHandler(TtsCustomMessageClass AMessageClass, const TtsMsgReceivedEvent& AEvent)
+      : TtsMsgReceivedEventHandler(AMessageClass, AEvent.Object(), Erase(AEvent.Invoker()),
+                                   &Call<TtsCustomMessage, TtsCustomMessage>) {}
 
-  bool Compare(TtsCustomMessageClass AMessageClass, const TtsMsgReceivedEvent& AEvent) const {
-    return FMessageClass == AMessageClass && FMethodPtr == AEvent;
+  template <class TMessage, class THandled>
+  requires std::derived_from<TMessage, THandled>
+  static TtsMsgReceivedEventHandler For(const TMethodEvent<THandled&>& AEvent) {
+    return TtsMsgReceivedEventHandler(MessageClassOf<TMessage>(), AEvent.Object(), Erase(AEvent.Invoker()),
+                                      &Call<TMessage, THandled>);
+  }
+
+  explicit operator bool() const { return FRoutine != nullptr; }
+  // Same class, same member function, same object.
+  bool Compare(const TtsMsgReceivedEventHandler& AOther) const {
+    return FMessageClass == AOther.FMessageClass && FRoutine == AOther.FRoutine && FObject == AOther.FObject;
   }
   // Calls the handler when AMessage is exactly of the handler's class (a subclass is not);
   // true when it did.
   bool TryToNotify(TtsCustomMessage& AMessage) const;
 
   TtsCustomMessageClass MessageClass() const { return FMessageClass; }
-  const TtsMsgReceivedEvent& MethodPtr() const { return FMethodPtr; }
 
  private:
+  // The handler's routine with its own signature erased; only Call, which knows it, calls it.
+  using TRoutine = void (*)();
+  using TCall = void (*)(TRoutine ARoutine, void* AObject, TtsCustomMessage& AMessage);
+
+  TtsMsgReceivedEventHandler(TtsCustomMessageClass AMessageClass, void* AObject, TRoutine ARoutine,
+                             TCall ACall)
+      : FMessageClass(AMessageClass), FObject(AObject), FRoutine(ARoutine), FCall(ACall) {}
+
+  template <class TInvoker>
+  static TRoutine Erase(TInvoker AInvoker) {
+    return reinterpret_cast<TRoutine>(AInvoker);
+  }
+  // TryToNotify calls it only with a message of exactly TMessage, which is a THandled.
+  template <class TMessage, class THandled>
+  static void Call(TRoutine ARoutine, void* AObject, TtsCustomMessage& AMessage) {
+    const auto invoker = reinterpret_cast<typename TMethodEvent<THandled&>::TInvoker>(ARoutine);
+    invoker(AObject, static_cast<TMessage&>(AMessage));
+  }
+
   TtsCustomMessageClass FMessageClass;
-  TtsMsgReceivedEvent FMethodPtr;
+  void* FObject;
+  TRoutine FRoutine;
+  TCall FCall;
 };
 
 class TtsMsgReceivedEventHandlerList {
@@ -39,8 +76,8 @@ class TtsMsgReceivedEventHandlerList {
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   TtsMsgReceivedEventHandler& GetEventHandler(int32_t AIndex) const { return *FItems[AIndex]; }
   // The first handler that compares equal, else -1.
-  int32_t IndexOf(TtsCustomMessageClass AMessageClass, const TtsMsgReceivedEvent& AEvent) const;
-  void Add(TtsCustomMessageClass AMessageClass, TtsMsgReceivedEvent AEvent);
+  int32_t IndexOf(const TtsMsgReceivedEventHandler& AHandler) const;
+  void Add(const TtsMsgReceivedEventHandler& AHandler);
   void Delete(int32_t AIndex) { FItems.erase(FItems.begin() + AIndex); }
   void Clear() { FItems.clear(); }
 
@@ -127,22 +164,32 @@ class TtsCustomListener : public TInvisibleLockableObject {
   // is still queued can only be returned while the concrete listener exists.
   ~TtsCustomListener() override;
 
-  // An empty handler and one already subscribed for that class are ignored. Handlers are
-  // called in subscription order.
-  void Subscribe(TtsCustomMessageClass AMessageClass, TtsMsgReceivedEvent AEvent);
+  // Subscribes a handler for messages of exactly TMessage, which takes a TMessage (or a base
+  // of it). An empty handler and one already subscribed for that class are ignored. Handlers
+  // are called in subscription order.
+  //
+  //   listener.Subscribe<TkwmChooseLogin>(
+  //       TtsMessageEvent<TkwmChooseLogin>::Bind<&TForm::HandleChooseLogin>(this));
+  template <class TMessage, class THandled>
+  requires std::derived_from<TMessage, THandled>
+  void Subscribe(TMethodEvent<THandled&> AEvent) {
+    SubscribeHandler(TtsMsgReceivedEventHandler::For<TMessage>(AEvent));
+  }
   // While handlers run, the handler stays subscribed until the running pass ends.
-  void Unsubscribe(TtsCustomMessageClass AMessageClass, TtsMsgReceivedEvent AEvent);
+  template <class TMessage, class THandled>
+  requires std::derived_from<TMessage, THandled>
+  void Unsubscribe(TMethodEvent<THandled&> AEvent) {
+    UnsubscribeHandler(TtsMsgReceivedEventHandler::For<TMessage>(AEvent));
+  }
+  // The same for a class known only at run time, with a handler of any message.
+  void Subscribe(TtsCustomMessageClass AMessageClass, const TtsMsgReceivedEvent& AEvent) {
+    SubscribeHandler(TtsMsgReceivedEventHandler(AMessageClass, AEvent));
+  }
+  void Unsubscribe(TtsCustomMessageClass AMessageClass, const TtsMsgReceivedEvent& AEvent) {
+    UnsubscribeHandler(TtsMsgReceivedEventHandler(AMessageClass, AEvent));
+  }
   // Clears the handlers at once; for use outside handlers.
   void UnsubscribeAll();
-
-  template <class TMessage>
-  void Subscribe(TtsMsgReceivedEvent AEvent) {
-    Subscribe(MessageClassOf<TMessage>(), AEvent);
-  }
-  template <class TMessage>
-  void Unsubscribe(TtsMsgReceivedEvent AEvent) {
-    Unsubscribe(MessageClassOf<TMessage>(), AEvent);
-  }
 
   // Whether a message of exactly that class is queued, taken or not.
   bool IsMessageQueued(TtsCustomMessageClass AMessageClass);
@@ -180,6 +227,9 @@ class TtsCustomListener : public TInvisibleLockableObject {
  protected:
   // Delivers one received message: to the handlers, and when none takes it to the queue.
   void ProcessQueueItem(std::unique_ptr<TtsCustomMessageQueueItem> AQueueItem);
+  // Whether a received message is delivered at all: one refused reaches no handler and no
+  // queue, and is freed without a result. Every message is, unless a listener says otherwise.
+  virtual bool AcceptsMessage(TtsCustomMessage& /*AMessage*/) { return true; }
   // Called after an unhandled message was queued.
   virtual void MessageQueued(TtsCustomMessageQueueItem& /*AQueueItem*/) {}
   // Hands the result of a received message back to its sender.
@@ -188,6 +238,8 @@ class TtsCustomListener : public TInvisibleLockableObject {
   void ClearMessagesQueue();
 
  private:
+  void SubscribeHandler(const TtsMsgReceivedEventHandler& AHandler);
+  void UnsubscribeHandler(const TtsMsgReceivedEventHandler& AHandler);
   bool NotifyHandlers(TtsCustomMessage& AMessage);
   void ProcessDeferredUnsubscriptions();
   void AddToQueue(std::unique_ptr<TtsCustomMessageQueueItem> AQueueItem);

@@ -1,5 +1,6 @@
 #include "util/CommandLine.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -37,7 +38,7 @@ std::optional<TSwitch> FindSwitch(const std::vector<std::u16string>& ATokens, st
 
 std::mutex OverrideLock;
 std::optional<std::u16string> Override;
-
+std::atomic<uint64_t> Version{0};
 
 }  // namespace
 
@@ -103,6 +104,9 @@ std::u16string ProcessCommandLine() {
 void SetCommandLineOverride(std::optional<std::u16string> ACommandLine) {
   std::lock_guard lock(OverrideLock);
   Override = std::move(ACommandLine);
+  Version.fetch_add(1, std::memory_order_release);
 }
+
+uint64_t CommandLineVersion() { return Version.load(std::memory_order_acquire); }
 
 }  // namespace kw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,5 +33,9 @@ std::u16string CmdLineParam(int AIndex);
 // Makes the queries above read ACommandLine instead of the process's own command line;
 // nullopt restores it. Tests use it to run code under switches.
 void SetCommandLineOverride(std::optional<std::u16string> ACommandLine);
+
+// Changes with every SetCommandLineOverride. The process's own command line never changes,
+// so what a caller read of the command line holds for as long as this stays the same.
+uint64_t CommandLineVersion();
 
 }  // namespace kw

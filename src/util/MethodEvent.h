@@ -27,15 +27,20 @@ class TMethodEvent {
     return event;
   }
 
+  using TInvoker = void (*)(void*, TArgs...);
+
   explicit operator bool() const { return FInvoker != nullptr; }
 
   void operator()(TArgs... AArgs) const { FInvoker(FObject, std::forward<TArgs>(AArgs)...); }
 
   friend bool operator==(const TMethodEvent&, const TMethodEvent&) = default;
 
- private:
-  using TInvoker = void (*)(void*, TArgs...);
+  // What the handler is made of, for a holder that keeps handlers of several signatures
+  // side by side: the object and the routine that calls the member function on it.
+  void* Object() const { return FObject; }
+  TInvoker Invoker() const { return FInvoker; }
 
+ private:
   void* FObject = nullptr;
   TInvoker FInvoker = nullptr;
 };

@@ -45,6 +45,8 @@ class TNamedList {
   void Add(std::unique_ptr<TItem> AItem);
   void Delete(int32_t AIndex);
   void Clear() noexcept;
+  // Moves every item, in order, to the end of AInto and leaves the list empty.
+  void MoveAllTo(std::vector<std::unique_ptr<TItem>>& AInto);
   // The item at AIndex, which was named AOldName, has a new name.
   void Renamed(int32_t AIndex, std::u16string_view AOldName);
 
@@ -129,6 +131,12 @@ template <class TItem>
 void TNamedList<TItem>::Clear() noexcept {
   FItems.clear();
   FIndex.clear();
+}
+
+template <class TItem>
+void TNamedList<TItem>::MoveAllTo(std::vector<std::unique_ptr<TItem>>& AInto) {
+  for (auto& item : FItems) AInto.push_back(std::move(item));
+  Clear();
 }
 
 template <class TItem>

@@ -7,7 +7,8 @@ namespace kw {
 
 namespace {
 
-std::u16string Digits(uint64_t AValue, unsigned ABase, bool AUpper, bool ANegative = false) {
+void AppendDigits(std::u16string& AText, uint64_t AValue, unsigned ABase, bool AUpper,
+                  bool ANegative = false) {
   const char16_t* digits = AUpper ? u"0123456789ABCDEF" : u"0123456789abcdef";
   char16_t buffer[24];
   char16_t* first = std::end(buffer);
@@ -16,14 +17,26 @@ std::u16string Digits(uint64_t AValue, unsigned ABase, bool AUpper, bool ANegati
     AValue /= ABase;
   } while (AValue != 0);
   if (ANegative) *--first = u'-';
-  return std::u16string(first, std::end(buffer));
+  AText.append(first, std::end(buffer));
+}
+
+std::u16string Digits(uint64_t AValue, unsigned ABase, bool AUpper, bool ANegative = false) {
+  std::u16string text;
+  AppendDigits(text, AValue, ABase, AUpper, ANegative);
+  return text;
 }
 
 }  // namespace
 
 std::u16string IntToStr(int64_t AValue) {
+  std::u16string text;
+  AppendInt(text, AValue);
+  return text;
+}
+
+void AppendInt(std::u16string& AText, int64_t AValue) {
   const uint64_t magnitude = AValue < 0 ? 0 - static_cast<uint64_t>(AValue) : AValue;
-  return Digits(magnitude, 10, false, AValue < 0);
+  AppendDigits(AText, magnitude, 10, false, AValue < 0);
 }
 
 std::u16string Format(std::u16string_view APattern, std::initializer_list<TFormatArg> AArgs) {

@@ -35,5 +35,7 @@ std::u16string Format(std::u16string_view APattern, std::initializer_list<TForma
 
 // Decimal text of an integer.
 std::u16string IntToStr(int64_t AValue);
+// The same appended to AText, with no text of its own made.
+void AppendInt(std::u16string& AText, int64_t AValue);
 
 }  // namespace kw

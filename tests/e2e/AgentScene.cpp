@@ -23,17 +23,6 @@ constexpr std::u16string_view MessageStart = u" (911) ";
 
 }  // namespace
 
-std::string ReadWholeFile(const wchar_t* APath) {
-  const unique_file file(
-      ::CreateFileW(APath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-  std::string bytes;
-  if (!file) return bytes;
-  char buffer[65536];
-  DWORD read = 0;
-  while (::ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
-  return bytes;
-}
-
 std::u16string TAgentLog::Text() const {
   const std::string bytes = ReadWholeFile(W(FPath));
   // UTF-16 with its byte order mark; a unit still being written is left for the next read.
@@ -76,8 +65,9 @@ std::u16string TAgentProcess::OneInstanceBlockName() {
   return shell::OneInstanceBlockName(ProgramPath(), u"Keyward", u"TileAgent", u"");
 }
 
-TAgentProcess::TAgentProcess(std::u16string_view AArguments)
-    : FHalting(AArguments == u"/halt"), FProcess(ProgramPath(), AArguments) {}
+TAgentProcess::TAgentProcess(std::u16string_view AArguments, std::u16string_view AFolder)
+    : FHalting(AArguments == u"/halt"),
+      FProcess(ProgramPath(), AArguments, kw::test::TTestProcess::TInput::Inherited, AFolder) {}
 
 TAgentProcess::~TAgentProcess() {
   if (FProcess.IsRunning() && !FHalting) {
@@ -93,10 +83,15 @@ TAgentProcess::~TAgentProcess() {
 
 std::optional<uint32_t> RunHalt() { return TAgentProcess(u"/halt").Process().WaitForExit(); }
 
-TAgentScene::TAgentScene() : FAgentLog(FLogs.PathOf(u"taLog.log")) {
+TAgentScene::TAgentScene(std::u16string_view ALogsFolder)
+    : FLogsFolder(ALogsFolder.empty() ? FLogs.Path() : std::u16string(ALogsFolder)),
+      FAgentLog(FLogsFolder + u"\\taLog.log") {
+  // The last run's agent log would be read as this run's until the agent replaces it.
+  ::DeleteFileW(W(FLogsFolder + u"\\taLog.log"));
   // The agent writes its log where the main process's trace configuration says.
   FMainProcess = std::make_unique<kw::test::TReferenceMainProcess>(
-      json{{"traceConfiguration", {{"logsPath", kwcore::ToUtf8(FLogs.Path())}}}});
+      json{{"traceConfiguration", {{"logsPath", kwcore::ToUtf8(FLogsFolder)}}}}, u"kwcore.exe",
+      ALogsFolder.empty() ? std::u16string() : FLogsFolder + u"\\kwcore.log");
   RestartAgent();
 }
 
@@ -104,7 +99,7 @@ void TAgentScene::RestartAgent() {
   if (FAgent) {
     FAgent.reset();
     // Each agent starts its log afresh: the new one's lines are all the log holds.
-    ::DeleteFileW(W(FLogs.PathOf(u"taLog.log")));
+    ::DeleteFileW(W(FLogsFolder + u"\\taLog.log"));
   }
   FAgent = std::make_unique<TAgentProcess>();
   FMainProcess->Command({{"command", "agent"}, {"pid", FAgent->Pid()}});
@@ -166,35 +161,39 @@ std::u16string TAgentScene::DetectForm(metro::test::TSignInAppProcess& AApplicat
 }
 
 bool TAgentScene::Fill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
-                       std::u16string_view APassword, bool AAutoSubmit) {
+                       std::u16string_view APassword) {
   const std::u16string line = u"FillAuthForm: FormID: " + std::u16string(AID) + u", Link: [" +
                               std::u16string(ALink) + u"], Result: ";
   const auto outcomes = [&](std::u16string_view AResult) { return FAgentLog.Count(line + std::u16string(AResult)); };
   const size_t filled = outcomes(u"True");
   const size_t refused = outcomes(u"False");
-  SendFill(AID, ALink, ALogin, APassword, AAutoSubmit);
+  SendFill(AID, ALink, ALogin, APassword);
   bool wrote = false;
   if (!kw::test::PumpMessagesUntil([&] {
         wrote = outcomes(u"True") > filled;
         return wrote || outcomes(u"False") > refused;
       })) {
-    ADD_FAILURE() << "the agent did not carry the fill command out";
+    ADD_FAILURE() << "the agent did not carry the fill out";
   }
   return wrote;
 }
 
 void TAgentScene::SendFill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
-                           std::u16string_view APassword, bool AAutoSubmit) {
-  FMainProcess->Command({{"command", "send"},
-                         {"class", "TkwmFill"},
-                         {"properties",
-                          json::array({
-                              {{"class", "TtsStringProperty"}, {"name", "ID"}, {"value", kwcore::ToUtf8(AID)}},
-                              {{"class", "TtsStringProperty"}, {"name", "Link"}, {"value", kwcore::ToUtf8(ALink)}},
-                              {{"class", "TtsStringProperty"}, {"name", "Login"}, {"value", kwcore::ToUtf8(ALogin)}},
-                              {{"class", "TtsStringProperty"}, {"name", "Password"}, {"value", kwcore::ToUtf8(APassword)}},
-                              {{"class", "TtsBooleanProperty"}, {"name", "AutoSubmit"}, {"value", AAutoSubmit}},
-                          })}});
+                           std::u16string_view APassword) {
+  const json account = {{"ID", "scene-account"},
+                        {"Link", kwcore::ToUtf8(ALink)},
+                        {"Name", "Scene"},
+                        {"Logins", json::array({{{"ID", "scene-login"},
+                                                 {"Login", kwcore::ToUtf8(ALogin)},
+                                                 {"Password", kwcore::ToUtf8(APassword)}}})}};
+  FMainProcess->Command(
+      {{"command", "send"},
+       {"class", "TkwmChooseLogin"},
+       {"account", account},
+       {"properties", json::array({
+                          {{"class", "TtsStringProperty"}, {"name", "ID"}, {"value", kwcore::ToUtf8(AID)}},
+                          {{"class", "TtsStringProperty"}, {"name", "LoginID"}, {"value", "scene-login"}},
+                      })}});
 }
 
 const json* PropertyValue(const json& AReceived, std::string_view AName) {

@@ -14,6 +14,7 @@
 #include "support/TempFolder.h"
 #include "support/win32/ReferenceMainProcess.h"
 #include "support/win32/TestProcess.h"
+#include "support/win32/WholeFile.h"
 
 // The system as it runs on a user's machine, each part a process of its own: kwcore.exe, the
 // reference main process, which names the agent's logs folder; TileAgent.exe; and the test
@@ -39,10 +40,10 @@ class TAgentLog {
 };
 
 // TileAgent.exe as the tests run it: built beside them, started without arguments or with
-// the given ones.
+// the given ones, in AFolder when given.
 class TAgentProcess {
  public:
-  explicit TAgentProcess(std::u16string_view AArguments = {});
+  explicit TAgentProcess(std::u16string_view AArguments = {}, std::u16string_view AFolder = {});
   // Halts it as a user would (a halting process of its own is ended instead), and checks
   // that it ended with exit code 0.
   ~TAgentProcess();
@@ -67,8 +68,9 @@ std::optional<uint32_t> RunHalt();
 class TAgentScene {
  public:
   // Starts kwcore.exe, then the agent, and waits until the agent watches the desktop; the
-  // sign-in applications only when asked.
-  TAgentScene();
+  // sign-in applications only when asked. With ALogsFolder, both logs go there (taLog.log and
+  // kwcore.log, the last run's replaced) and outlive the scene; else to a temporary folder.
+  explicit TAgentScene(std::u16string_view ALogsFolder = {});
   // End, if it has not run.
   ~TAgentScene();
   // Ends every process and checks each one's exit code: the sign-in applications closed (or,
@@ -79,7 +81,7 @@ class TAgentScene {
   kw::test::TReferenceMainProcess& MainProcess() { return *FMainProcess; }
   TAgentProcess& Agent() { return *FAgent; }
   const TAgentLog& AgentLog() const { return FAgentLog; }
-  const std::u16string& LogsFolder() const { return FLogs.Path(); }
+  const std::u16string& LogsFolder() const { return FLogsFolder; }
 
   // Halts the agent (checking its exit code) and starts a new one, ready as the first was.
   void RestartAgent();
@@ -95,26 +97,27 @@ class TAgentScene {
   // identifier; empty when they did not come as they should.
   std::u16string DetectForm();
   std::u16string DetectForm(metro::test::TSignInAppProcess& AApplication);
-  // Has the main process send the agent a fill command and waits until the agent's pass has
-  // carried it out; the pass also registers what forms detected before still need. Returns
-  // whether the fill wrote into the form.
+  // Has the main process send the agent a choose-login command for the form AID, with an
+  // account of ALink whose one login is named by its LoginID, so that the agent fills it
+  // without asking; waits until the agent's pass has carried the fill out (the pass also
+  // registers what forms detected before still need). Returns whether the fill wrote into
+  // the form.
   bool Fill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
-            std::u16string_view APassword, bool AAutoSubmit = false);
-  // Has the main process send the fill command, without waiting for the agent.
+            std::u16string_view APassword);
+  // Sends that command without waiting for the agent.
   void SendFill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
-                std::u16string_view APassword, bool AAutoSubmit = false);
+                std::u16string_view APassword);
 
  private:
   kw::test::TTempFolder FLogs;
+  std::u16string FLogsFolder;
   std::unique_ptr<kw::test::TReferenceMainProcess> FMainProcess;
   TAgentLog FAgentLog;
   std::unique_ptr<TAgentProcess> FAgent;
   std::vector<std::unique_ptr<metro::test::TSignInAppProcess>> FSignInApps;
 };
 
-// The bytes of the file, as far as it is written while it is read; empty when it cannot be
-// opened.
-std::string ReadWholeFile(const wchar_t* APath);
+using kw::test::ReadWholeFile;
 
 // A property's value in a logged property list; null when absent.
 const nlohmann::json* PropertyValue(const nlohmann::json& AReceived, std::string_view AName);

@@ -109,13 +109,13 @@ TEST_F(TileAgentEndToEnd, TypingAndSigningInReportsWhatWasTypedAndTheLogKeepsNoP
   EXPECT_EQ(log.find(u"not-for-this-form"), std::u16string::npos);
 }
 
-TEST_F(TileAgentEndToEnd, AFillFromTheMainProcessWritesIntoTheFormThatTheUserThenSubmits) {
+TEST_F(TileAgentEndToEnd, AChosenLoginFromTheMainProcessIsWrittenIntoTheFormThatTheUserThenSubmits) {
   auto& app = FScene.StartSignInApp();
   const std::u16string id = FScene.DetectForm();
   ASSERT_FALSE(id.empty());
   const std::u16string link = metro::test::TSignInAppProcess::ImagePath();
   const std::u16string password = u"filled-by-the-agent";
-  EXPECT_TRUE(FScene.Fill(id, link, u"bob@contoso.com", password, true));
+  EXPECT_TRUE(FScene.Fill(id, link, u"bob@contoso.com", password));
   EXPECT_EQ(app.Value(IdLogin), u"bob@contoso.com");
   EXPECT_EQ(app.Value(IdPassword), password);
   app.Invoke(IdSubmit);
@@ -123,6 +123,32 @@ TEST_F(TileAgentEndToEnd, AFillFromTheMainProcessWritesIntoTheFormThatTheUserThe
   ASSERT_TRUE(submitted);
   EXPECT_EQ(Value(*submitted, "Login"), "bob@contoso.com");
   EXPECT_EQ(FScene.AgentLog().Text().find(password), std::u16string::npos);
+}
+
+TEST_F(TileAgentEndToEnd, AFillSentByAnotherProcessFillsNothing) {
+  auto& app = FScene.StartSignInApp();
+  const std::u16string id = FScene.DetectForm();
+  ASSERT_FALSE(id.empty());
+  const std::u16string link = metro::test::TSignInAppProcess::ImagePath();
+  // A process that plays the main process sends the fill no main process ever sends.
+  const auto entry = [](const char* AClass, const char* AName, json AValue) {
+    return json{{"class", AClass}, {"name", AName}, {"value", std::move(AValue)}};
+  };
+  FScene.MainProcess().Command(
+      {{"command", "send"},
+       {"class", "TkwmFill"},
+       {"properties", json::array({entry("TtsStringProperty", "ID", Utf8(id)),
+                                   entry("TtsStringProperty", "Link", Utf8(link)),
+                                   entry("TtsStringProperty", "Login", "mallory"),
+                                   entry("TtsStringProperty", "Password", "not-yours"),
+                                   entry("TtsBooleanProperty", "AutoSubmit", true)})}});
+  ASSERT_TRUE(FScene.AgentLog().WaitFor(u"<Incoming message>: kwmFill from another process, dropped"));
+  // The agent's own fill after it is carried out, so the dropped one had its passes too.
+  EXPECT_FALSE(FScene.Fill(id, u"C:\\Other\\App.exe", u"", u""));
+  EXPECT_EQ(app.Value(IdLogin), u"");
+  EXPECT_EQ(app.Value(IdPassword), u"");
+  EXPECT_EQ(
+      FScene.AgentLog().Count(u"FillAuthForm: FormID: " + id + u", Link: [" + link + u"], Result: True"), 0u);
 }
 
 TEST_F(TileAgentEndToEnd, ClosingTheWindowDropsTheForm) {

@@ -29,13 +29,11 @@ std::u16string Brief(const TReport& AReport) {
 TPeers::TPeers() {
   metro_ui::RegisterMetroMessages();
   FMainProcess.Subscribe<TkwmTryToFillAccountInfo>(
-      transport::TtsMsgReceivedEvent::Bind<&TPeers::ehTryToFillAccountInfo>(this));
+      transport::TtsMessageEvent<TkwmTryToFillAccountInfo>::Bind<&TPeers::ehTryToFillAccountInfo>(this));
   FMainProcess.Subscribe<TkwmMetroInvokedEvent>(
-      transport::TtsMsgReceivedEvent::Bind<&TPeers::ehMetroInvokedEvent>(this));
+      transport::TtsMessageEvent<TkwmMetroInvokedEvent>::Bind<&TPeers::ehMetroInvokedEvent>(this));
   FOwnProcess.Subscribe<TkwmMetroFormLostFocusNotifyEvent>(
-      transport::TtsMsgReceivedEvent::Bind<&TPeers::ehFormLostFocus>(this));
-  // As the general form does at start-up: what nobody handles waits for the agent.
-  FOwnProcess.SetQueueEnabled(true);
+      transport::TtsMessageEvent<TkwmMetroFormLostFocusNotifyEvent>::Bind<&TPeers::ehFormLostFocus>(this));
 }
 
 TPeers::~TPeers() {
@@ -62,36 +60,33 @@ void TPeers::Record(TReport AReport) {
   FReceived.notify_all();
 }
 
-void TPeers::ehTryToFillAccountInfo(transport::TtsCustomMessage& AMessage) {
-  auto& message = static_cast<TkwmTryToFillAccountInfo&>(AMessage);
+void TPeers::ehTryToFillAccountInfo(TkwmTryToFillAccountInfo& AMessage) {
   TReport report;
-  report.Class = message.GetClassName();
-  report.ID = message.ID();
-  report.Link = message.Link();
-  report.Name = message.Name();
-  report.Rect = message.ControlRect();
-  report.ShowChooseLoginDialogOnly = message.ShowChooseLoginDialogOnly();
+  report.Class = AMessage.GetClassName();
+  report.ID = AMessage.ID();
+  report.Link = AMessage.Link();
+  report.Name = AMessage.Name();
+  report.Rect = AMessage.ControlRect();
+  report.ShowChooseLoginDialogOnly = AMessage.ShowChooseLoginDialogOnly();
   Record(std::move(report));
 }
 
-void TPeers::ehMetroInvokedEvent(transport::TtsCustomMessage& AMessage) {
-  auto& message = static_cast<TkwmMetroInvokedEvent&>(AMessage);
+void TPeers::ehMetroInvokedEvent(TkwmMetroInvokedEvent& AMessage) {
   TReport report;
-  report.Class = message.GetClassName();
-  report.ID = message.ID();
-  report.Link = message.Link();
-  report.Name = message.Name();
-  report.Login = message.Login();
-  report.Password = message.Password();
+  report.Class = AMessage.GetClassName();
+  report.ID = AMessage.ID();
+  report.Link = AMessage.Link();
+  report.Name = AMessage.Name();
+  report.Login = AMessage.Login();
+  report.Password = AMessage.Password();
   Record(std::move(report));
 }
 
-void TPeers::ehFormLostFocus(transport::TtsCustomMessage& AMessage) {
-  auto& message = static_cast<TkwmMetroFormLostFocusNotifyEvent&>(AMessage);
+void TPeers::ehFormLostFocus(TkwmMetroFormLostFocusNotifyEvent& AMessage) {
   TReport report;
-  report.Class = message.GetClassName();
-  report.OldAuthFormID = message.OldAuthFormID();
-  report.NewAuthFormID = message.NewAuthFormID();
+  report.Class = AMessage.GetClassName();
+  report.OldAuthFormID = AMessage.OldAuthFormID();
+  report.NewAuthFormID = AMessage.NewAuthFormID();
   Record(std::move(report));
 }
 
@@ -119,10 +114,10 @@ void TPeers::QueueFill(std::u16string_view AID, std::u16string_view ALink, std::
   fill.SetLogin(ALogin);
   fill.SetPassword(APassword);
   fill.SetAutoSubmit(AAutoSubmit);
-  FFills.Dispatch(&fill);
+  TAgentCommandDispatcher(FCommands).Dispatch(&fill);
 }
 
-bool TPeers::FillQueued() { return FOwnProcess.IsMessageQueued(transport::MessageClassOf<TkwmFill>()); }
+bool TPeers::FillQueued() { return FCommands->Count() > 0; }
 
 namespace {
 

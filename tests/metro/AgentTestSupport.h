@@ -11,14 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include "metro/AgentCommands.h"
 #include "metro/AutomationBackend.h"
 #include "metro/sim/SimDesktop.h"
+#include "metro_ui/MetroMessages.h"
 #include "transport/MemoryTransport.h"
 #include "util/Types.h"
 
 // The agent's two peers in memory: the main process and this process's own main thread, each
 // a listener that records the Metro messages it receives, with the dispatchers the agent
-// reports through; and the fill commands the main thread queues for the agent.
+// reports through; and the agent's commands, where the main thread gives the fills.
 namespace kw::metro::test {
 
 // The Links of the scenario two-sign-ins.json's applications.
@@ -54,8 +56,8 @@ class TPeers {
 
   transport::TtsCustomDispatcher& MainProcessDispatcher() { return FToMainProcess; }
   transport::TtsCustomDispatcher& OwnProcessDispatcher() { return FToOwnProcess; }
-  // This process's listener, whose queue holds the fill commands.
-  transport::TtsCustomListener& OwnProcessListener() { return FOwnProcess; }
+  // Where the main thread gives the agent its fills.
+  const std::shared_ptr<TAgentCommands>& Commands() { return FCommands; }
   // The hook that publishes this process's identifier.
   void PublishProcessId();
   int Published();
@@ -67,23 +69,23 @@ class TPeers {
   // generous bound (a hung agent must fail the test, not hang it).
   bool WaitForReports(size_t ACount);
 
-  // The main thread's fill command, queued on this process's listener.
+  // The main thread's fill command, given to the agent's commands as the notification layer
+  // gives it.
   void QueueFill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
                  std::u16string_view APassword, bool AAutoSubmit = true);
   bool FillQueued();
 
  private:
-  void ehTryToFillAccountInfo(transport::TtsCustomMessage& AMessage);
-  void ehMetroInvokedEvent(transport::TtsCustomMessage& AMessage);
-  void ehFormLostFocus(transport::TtsCustomMessage& AMessage);
+  void ehTryToFillAccountInfo(metro_ui::TkwmTryToFillAccountInfo& AMessage);
+  void ehMetroInvokedEvent(metro_ui::TkwmMetroInvokedEvent& AMessage);
+  void ehFormLostFocus(metro_ui::TkwmMetroFormLostFocusNotifyEvent& AMessage);
   void Record(TReport AReport);
 
   transport::test::TMemoryListener FMainProcess;
   transport::test::TMemoryListener FOwnProcess;
   transport::test::TMemoryDispatcher FToMainProcess{FMainProcess};
   transport::test::TMemoryDispatcher FToOwnProcess{FOwnProcess};
-  // The main thread's own: the agent's dispatchers belong to the agent thread.
-  transport::test::TMemoryDispatcher FFills{FOwnProcess};
+  std::shared_ptr<TAgentCommands> FCommands = std::make_shared<TAgentCommands>();
   std::mutex FLock;
   std::condition_variable FReceived;
   std::vector<TReport> FReports;

@@ -167,6 +167,15 @@ TEST(Analyzer, SearchesNeverCarryTheBoxesTexts) {
   EXPECT_FALSE(ElementCacheRequest().Contains(TPropertyId::ValueValue));
   EXPECT_FALSE(EventCacheRequest().Contains(TPropertyId::ValueValue));
   EXPECT_FALSE(EventCacheRequest().Contains(TPropertyId::LegacyIAccessibleValue));
+  // Nor does the step to a first child, which may be a box.
+  auto desktop = test::LoadNamedScenario("web-content.json");
+  auto automation = desktop->CreateAutomation();
+  TCachedReader reader(*automation);
+  const TElement child = reader.GetFirstChildElement(desktop->Element(*automation, "ie3-server"));
+  ASSERT_EQ(desktop->KeyOf(child), "ie3-password");
+  EXPECT_EQ(child->GetCachedPropertyValue(TPropertyId::ValueValue), std::nullopt);
+  EXPECT_EQ(child->GetCachedPropertyValue(TPropertyId::LegacyIAccessibleValue), std::nullopt);
+  EXPECT_EQ(ValueAs<bool>(child->GetCachedPropertyValue(TPropertyId::IsPassword)), true);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ class TContractDesktop {
   // The page's process and the full path of its executable.
   virtual uint32_t ApplicationProcessId() = 0;
   virtual std::u16string ApplicationImage() = 0;
+  // The process that started the page's; nothing where the desktop cannot say.
+  virtual std::optional<uint32_t> ApplicationParentProcessId() = 0;
 };
 
 struct TBackend {

@@ -129,6 +129,36 @@ TEST_P(AutomationContract, CachedValuesComeWithTheElementsAndCostNoCall) {
             u"alice");
 }
 
+TEST_P(AutomationContract, AncestorsBroughtAlongAreTheWalkersAndCostNoCall) {
+  TCacheRequest request = {TPropertyId::Name, TPropertyId::RuntimeId};
+  request.SetAncestors(true);
+  const TElement login = Desktop().Element("login");
+  const auto found = Desktop().Element("window")->FindAllBuildCache(
+      TTreeScope::Descendants, TCondition::Property(TPropertyId::ControlType, TControlTypeId::Edit), request);
+  ASSERT_TRUE(found);
+  ASSERT_EQ(found->size(), 2u);
+  // The walker's way up from the login box, as the chain must give it.
+  std::vector<std::string> walked;
+  for (TElement up = Session().GetParentElement(login); up; up = Session().GetParentElement(up))
+    walked.push_back(Desktop().KeyOf(up));
+  const uint64_t calls = Session().Calls().Total();
+  std::optional<TElement> brought = found->at(0)->GetCachedParent();
+  // A backend may bring none.
+  if (!brought) return;
+  std::vector<std::string> chain;
+  for (; brought && *brought; brought = (*brought)->GetCachedParent()) {
+    chain.push_back(Desktop().KeyOf(*brought));
+    EXPECT_TRUE((*brought)->GetCachedPropertyValue(TPropertyId::Name)) << "cached as its child";
+  }
+  EXPECT_EQ(chain, walked);
+  EXPECT_TRUE(brought) << "the root says it has no parent";
+  EXPECT_EQ(Session().Calls().Total(), calls);
+  // Elements found together share their ancestors.
+  EXPECT_EQ(found->at(0)->GetCachedParent(), found->at(1)->GetCachedParent());
+  // Without asking, none come.
+  EXPECT_EQ(Desktop().Element("login", {TPropertyId::Name})->GetCachedParent(), std::nullopt);
+}
+
 TEST_P(AutomationContract, PatternsReadAndWriteTheirValues) {
   const TElement login = Desktop().Element("login");
   auto value = login->GetCurrentPattern(TPatternId::Value);
@@ -242,7 +272,12 @@ TEST_P(AutomationContract, AProcessIsNamedByItsImage) {
   const TProcessImage mail = Session().OpenProcessImage(Desktop().ApplicationProcessId());
   EXPECT_NE(mail.Handle, 0u);
   EXPECT_EQ(Narrow(mail.Path), Narrow(Desktop().ApplicationImage()));
-  EXPECT_EQ(Session().OpenProcessImage(99999).Handle, 0u);
+  if (const auto parent = Desktop().ApplicationParentProcessId()) {
+    EXPECT_EQ(mail.ParentProcessId, *parent);
+  }
+  const TProcessImage none = Session().OpenProcessImage(99999);
+  EXPECT_EQ(none.Handle, 0u);
+  EXPECT_EQ(none.ParentProcessId, 0u);
   EXPECT_EQ(Calls(TAutomationCall::OpenProcessImage), 2u);
 }
 

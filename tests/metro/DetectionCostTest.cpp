@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "metro/AnalyzerCases.h"
 #include "metro/CachedReader.h"
+#include "metro/DeepPage.h"
 #include "metro/FocusPass.h"
 #include "metro/MetroTestSupport.h"
+#include "metro/sim/SimScenario.h"
 
 namespace kw::metro {
 namespace {
@@ -65,19 +71,41 @@ class TCountingFocusHandler final : public IFocusChangedEventHandler {
   std::vector<TPass> FPasses;
 };
 
-std::vector<TCountingFocusHandler::TPass> FocusInTurn(TSimDesktop& ADesktop, bool ACached,
-                                                      const std::vector<const char*>& AFocus) {
+// Each focus change in turn, with the seam's calls its pass made and what the application did
+// for it (the event's element included).
+struct TCost {
+  TCountingFocusHandler::TPass Pass;
+  uint64_t ApplicationCalls = 0;
+};
+
+std::vector<TCost> CostsInTurn(TSimDesktop& ADesktop, bool ACached, const std::vector<const char*>& AFocus) {
   auto automation = ADesktop.CreateAutomation();
   auto handler = std::make_shared<TCountingFocusHandler>(automation, ACached);
   const auto subscription =
       automation->AddFocusChangedEventHandler(ACached ? EventCacheRequest() : TCacheRequest(), handler);
   EXPECT_TRUE(subscription);
+  std::vector<uint64_t> applicationCalls;
   for (const char* key : AFocus) {
+    // The scripted desktop counts what its application did; a platform's backend would give
+    // the calls it made into the application's process here.
+    const uint64_t before = ADesktop.ApplicationCalls();
     ADesktop.Focus(key);
     ADesktop.WaitForEvents();
+    applicationCalls.push_back(ADesktop.ApplicationCalls() - before);
   }
   automation->RemoveFocusChangedEventHandler(*subscription);
-  return handler->Passes();
+  std::vector<TCost> costs;
+  const auto passes = handler->Passes();
+  for (size_t i = 0; i < passes.size() && i < applicationCalls.size(); ++i)
+    costs.push_back({passes[i], applicationCalls[i]});
+  return costs;
+}
+
+std::vector<TCountingFocusHandler::TPass> FocusInTurn(TSimDesktop& ADesktop, bool ACached,
+                                                      const std::vector<const char*>& AFocus) {
+  std::vector<TCountingFocusHandler::TPass> passes;
+  for (const TCost& cost : CostsInTurn(ADesktop, ACached, AFocus)) passes.push_back(cost.Pass);
+  return passes;
 }
 
 bool IsFallbackID(const std::u16string& AID) { return AID.find(u'-') != std::u16string::npos; }
@@ -114,6 +142,69 @@ TEST(DetectionCost, APlainSignInPageIsFoundInAtMostTwelveCallsAndFollowedInAtMos
       EXPECT_EQ(live[i].IsNew, cached[i].IsNew);
       EXPECT_GT(live[i].Calls, cached[i].Calls);
     }
+  }
+}
+
+TEST(DetectionCost, DeepFormsOnLargePagesAreFoundAndFollowedAsCheaplyAsAPlainOne) {
+  // The first change finds the form, the others move inside it.
+  const std::vector<const char*> focus = {"password", "login", "password", "submit", "login"};
+  struct Page {
+    std::string Name;
+    std::string Scenario;
+  };
+  std::vector<Page> pages;
+  for (int depth : {1, 5, 10, 20}) {
+    for (int elements : {100, 1000, 10000}) {
+      pages.push_back({"depth " + std::to_string(depth) + ", " + std::to_string(elements) + " elements",
+                       test::DeepPageScenario(depth, elements)});
+    }
+  }
+  // The moves' work at each depth on its smallest page.
+  std::map<std::string, std::vector<uint64_t>> movesByDepth;
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.Name);
+    auto desktop = LoadScenario(page.Scenario, 1);
+    const auto costs = CostsInTurn(*desktop, true, focus);
+    ASSERT_EQ(costs.size(), focus.size());
+    EXPECT_TRUE(costs.front().Pass.IsNew);
+    EXPECT_LE(costs.front().Pass.Calls, 12u);
+    std::vector<uint64_t> moves;
+    uint64_t mostCalls = 0;
+    for (size_t i = 1; i < costs.size(); ++i) {
+      SCOPED_TRACE("focus on " + std::string(focus[i]));
+      EXPECT_FALSE(costs[i].Pass.IsNew);
+      EXPECT_EQ(costs[i].Pass.FormID, costs.front().Pass.FormID);
+      EXPECT_LE(costs[i].Pass.Calls, 5u);
+      mostCalls = std::max(mostCalls, costs[i].Pass.Calls);
+      moves.push_back(costs[i].ApplicationCalls);
+    }
+    // What a move costs the application is the same however large the page around the form.
+    const std::string depth = page.Name.substr(0, page.Name.find(','));
+    auto [smallest, isFirst] = movesByDepth.try_emplace(depth, moves);
+    if (!isFirst) {
+      EXPECT_EQ(moves, smallest->second);
+    }
+    const std::string line = "first detection " + std::to_string(costs.front().Pass.Calls) + " calls (" +
+                             std::to_string(costs.front().ApplicationCalls) +
+                             " in the application), focus moves at most " + std::to_string(mostCalls) +
+                             " calls (" + std::to_string(*std::max_element(moves.begin(), moves.end())) +
+                             " in the application)";
+    testing::Test::RecordProperty(page.Name, line);
+    std::cout << "[ cost     ] " << page.Name << ": " << line << "\n";
+  }
+}
+
+TEST(DetectionCost, TheLargeScenarioIsFoundAndFollowedWithinTheTargets) {
+  auto desktop = test::LoadNamedScenario("large-page.json", 1);
+  const auto costs = CostsInTurn(*desktop, true, {"login", "password", "submit"});
+  ASSERT_EQ(costs.size(), 3u);
+  EXPECT_TRUE(costs[0].Pass.IsNew);
+  EXPECT_LE(costs[0].Pass.Calls, 12u);
+  for (size_t i = 1; i < costs.size(); ++i) {
+    EXPECT_FALSE(costs[i].Pass.IsNew);
+    EXPECT_LE(costs[i].Pass.Calls, 5u);
+    // The form's container, not the page of about 10,000 elements.
+    EXPECT_LT(costs[i].ApplicationCalls, 1000u);
   }
 }
 

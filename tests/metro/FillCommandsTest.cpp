@@ -101,7 +101,7 @@ TEST(FillCommandCases, AFillIsWrittenOnlyIntoTheFormItNamesWhileThatFormStillSta
     fixture.FPeers.QueueFill(c.ID.empty() ? fixture.FMail : c.ID, c.Link, u"alice", u"secret");
     ASSERT_TRUE(fixture.FPeers.FillQueued());
     fixture.FMetro.ProcessQueuedMessages();
-    EXPECT_FALSE(fixture.FPeers.FillQueued()) << "answered either way";
+    EXPECT_FALSE(fixture.FPeers.FillQueued()) << "taken either way";
     if (fixture.FDesktop->Exists("mail-login")) {
       EXPECT_EQ(fixture.FDesktop->Value("mail-login"), c.Filled ? u"alice" : u"");
       EXPECT_EQ(fixture.FDesktop->Value("mail-password"), c.Filled ? u"secret" : u"");
@@ -129,21 +129,26 @@ TEST_F(FillCommands, APageThatWentElsewhereIsNotFilled) {
   EXPECT_EQ(FDesktop->Value("page-password"), u"2468");
 }
 
-TEST_F(FillCommands, OneCommandIsCarriedOutPerPass) {
+TEST_F(FillCommands, EveryCommandGivenIsCarriedOutInOnePassOldestFirst) {
+  kw::test::TCapturingTraceListener capture(u"Fills");
   FPeers.QueueFill(FMail, MailLink, u"first", u"one");
+  FPeers.QueueFill(u"42.99", MailLink, u"elsewhere", u"none");
   FPeers.QueueFill(FMail, MailLink, u"second", u"two");
-  FMetro.ProcessQueuedMessages();
-  EXPECT_EQ(FDesktop->Value("mail-login"), u"first");
-  EXPECT_TRUE(FPeers.FillQueued());
   FMetro.ProcessQueuedMessages();
   EXPECT_EQ(FDesktop->Value("mail-login"), u"second");
   EXPECT_EQ(FDesktop->Value("mail-password"), u"two");
   EXPECT_FALSE(FPeers.FillQueued());
+  const std::u16string mail =
+      u"FillAuthForm: FormID: " + FMail + u", Link: [" + MailLink + u"], Result: True";
+  EXPECT_TRUE(test::ContainsInOrder(
+      test::TraceLines(capture),
+      {mail, u"FillAuthForm: FormID: 42.99, Link: [" + std::u16string(MailLink) + u"], Result: False", mail}))
+      << test::Joined(test::TraceLines(capture));
   FMetro.ProcessQueuedMessages();  // nothing queued: nothing happens
   EXPECT_EQ(FDesktop->Value("mail-login"), u"second");
 }
 
-TEST_F(FillCommands, TheHubWithoutAListenerTakesNoCommands) {
+TEST_F(FillCommands, TheHubWithoutCommandsTakesNone) {
   TMetro metro(FSession, EventCacheRequest(), FEvents, nullptr, AgentProcessId);
   FPeers.QueueFill(FMail, MailLink, u"alice", u"secret");
   metro.ProcessQueuedMessages();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "metro/CachedReader.h"
 #include "metro/MetroTestSupport.h"
 #include "metro/sim/SimScenario.h"
@@ -105,6 +107,90 @@ TEST_F(FocusedForm, AKnownFormWhosePasswordBoxWasReplacedIsMarkedForAnalysis) {
   EXPECT_EQ(again.AuthForm, first.AuthForm);
   EXPECT_EQ(again.AuthForm->GetState(), TMetroAuthFormStates{fsRefreshing});
   first.AuthForm->Unsubscribe();
+}
+
+TEST(FocusedFormScope, AKnownFormIsLookedAtInItsContainerWhileThatHoldsItsPasswordBoxAlone) {
+  const char* const secondBox = R"({"id": "second", "type": "Edit", "password": true, "value": ""})";
+  struct Case {
+    const char* What;
+    const char* Parent;  // of a second password box; none for no such box
+    const char* Focus;
+    bool Known;
+    std::u16string Count;
+  };
+  const Case cases[] = {
+      {"the form as it was", nullptr, "login", true, u"..Len = 1"},
+      {"a second box beside its own", "panel", "login", false, u"..Len = 2"},
+      {"a second box elsewhere in the window, which has the focus", "window", "second", false, u"..Len = 2"},
+      // The container still holds the form's box alone: the window's search is left out.
+      {"a second box elsewhere in the window", "window", "login", true, u"..Len = 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto desktop = test::LoadNamedScenario("plain-sign-in.json", 1);
+    auto session = desktop->CreateAutomation();
+    TSessionCache cache;
+    TMetroAnalyzator analyzator;
+    TMetroAuthFormList list(session);
+    auto check = [&](const char* AKey) {
+      TCachedReader reader(*session, &cache);
+      const TElement element = desktop->Element(*session, AKey, EventCacheRequest());
+      reader.Adopt(element, EventCacheRequest());
+      return CheckFocusedElement(reader, analyzator, list, session, element, {});
+    };
+    const TCheckedForm first = check("password");
+    ASSERT_TRUE(first.AuthForm);
+    EXPECT_EQ(desktop->KeyOf(first.AuthForm->GetScope().Container), "panel");
+    EXPECT_EQ(desktop->KeyOf(first.AuthForm->GetScope().Window), "window");
+    list.AddAuthForm(first.AuthForm);
+    if (c.Parent) desktop->AddElement(c.Parent, ParseElementSpec(secondBox));
+    kw::test::TCapturingTraceListener capture(u"Scope");
+    const TCheckedForm again = check(c.Focus);
+    EXPECT_EQ(again.AuthForm == first.AuthForm, c.Known);
+    EXPECT_FALSE(again.IsNew);
+    EXPECT_TRUE(test::ContainsInOrder(test::TraceLines(capture), {u"FindPasswordElement >>>", c.Count}))
+        << test::Joined(test::TraceLines(capture));
+  }
+}
+
+TEST(FocusedFormScope, TheContainersSearchGivesAndTracesWhatTheWindowsWould) {
+  auto desktop = test::LoadNamedScenario("large-page.json", 1);
+  auto session = desktop->CreateAutomation();
+  TSessionCache cache;
+  TMetroAnalyzator analyzator;
+  TMetroAuthFormList list(session);
+  {
+    TCachedReader reader(*session, &cache);
+    const TElement password = desktop->Element(*session, "password", EventCacheRequest());
+    reader.Adopt(password, EventCacheRequest());
+    list.AddAuthForm(CheckFocusedElement(reader, analyzator, list, session, password, {}).AuthForm);
+  }
+  struct TLook {
+    TFormInfo Info;
+    std::vector<std::u16string> Lines;
+    uint64_t Work = 0;
+  };
+  auto look = [&](std::span<const TKnownForm> AKnown) {
+    TLook result;
+    const uint64_t before = desktop->ApplicationCalls();
+    TCachedReader reader(*session, &cache);
+    const TElement login = desktop->Element(*session, "login", EventCacheRequest());
+    reader.Adopt(login, EventCacheRequest());
+    kw::test::TCapturingTraceListener capture(u"Look");
+    EXPECT_TRUE(analyzator.GetFormInfo(reader, login, result.Info, AKnown));
+    result.Lines = test::TraceLines(capture);
+    result.Work = desktop->ApplicationCalls() - before;
+    return result;
+  };
+  const TLook window = look({});
+  const TLook container = look(list.KnownForms());
+  EXPECT_EQ(container.Lines, window.Lines);
+  EXPECT_EQ(desktop->KeyOf(container.Info.PasswordControl), "password");
+  EXPECT_EQ(desktop->KeyOf(container.Info.RootControl), "window");
+  EXPECT_EQ(container.Info.Link, window.Info.Link);
+  // The window holds about 10,000 elements, the form's container three.
+  EXPECT_GT(window.Work, 10000u);
+  EXPECT_LT(container.Work, 1000u);
 }
 
 TEST_F(FocusedForm, NothingIsFoundOutsideAForm) {

@@ -29,7 +29,7 @@ class THub {
         FEvents(std::make_shared<TMetroEventQueue>()),
         FReporting(&FPeers.MainProcessDispatcher(), &FPeers.OwnProcessDispatcher(),
                    [this] { FPeers.PublishProcessId(); }),
-        FMetro(FSession, EventCacheRequest(), FEvents, &FPeers.OwnProcessListener(), AOwnProcessId) {
+        FMetro(FSession, EventCacheRequest(), FEvents, FPeers.Commands().get(), AOwnProcessId) {
     FReporting.Attach(FMetro);
     FFocusSubscription = FSession->AddFocusChangedEventHandler(EventCacheRequest(), FEvents);
     FMail = FormID(*FDesktop, "mail");

@@ -87,6 +87,8 @@ TEST_F(MetroAuthFormList, AFormIsFoundByItsIdentifierInAnyLetterCase) {
     TElement GetFormElement() override { return nullptr; }
     TElement GetPasswordElement() override { return nullptr; }
     TElement GetLoginElement() override { return nullptr; }
+    TFormScope GetScope() override { return {}; }
+    void SetScope(const TFormScope&) override {}
     TRect GetPasswordControlRect() override { return {}; }
     bool Subscribe(const TCacheRequest&) override { return false; }
     bool Unsubscribe() override { return true; }

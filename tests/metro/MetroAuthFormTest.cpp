@@ -113,23 +113,28 @@ TEST_F(MetroAuthForm, TheIdentifierIsTheRootsRuntimeIdentifierOrOneOfItsOwnForLi
 TEST_F(MetroAuthForm, SetValuesSaysWhetherBothBoxesTookTheirText) {
   struct Case {
     const char* Name;
+    std::u16string LoginBefore;
     bool ReadOnly;
     bool Refuses;
     bool Result;
     std::u16string LoginAfter;
+    uint64_t Writes;
   };
   const Case cases[] = {
-      {"both take it", false, false, true, u"alice"},
-      {"the login box refuses", false, true, false, u""},
-      {"the login box is read-only", true, false, false, u""},
+      {"both take it", u"", false, false, true, u"alice", 2},
+      {"the login box refuses", u"", false, true, false, u"", 2},
+      // A prompt for the password again shows who signs in: nothing is written over it.
+      {"the login box is read-only", u"bob@contoso.example", true, false, true, u"bob@contoso.example", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     auto spec = ParseElementSpec(R"({"id": "login", "type": "Edit", "name": "Email address"})");
-    spec.Value = TSimValue{u"", c.ReadOnly, c.Refuses};
+    spec.Value = TSimValue{c.LoginBefore, c.ReadOnly, c.Refuses};
     FDesktop->Replace("login", spec);
     auto form = InitedForm();
+    const uint64_t writes = Calls(TAutomationCall::SetValue);
     EXPECT_EQ(form->SetValues(u"alice", u"correct horse"), c.Result);
+    EXPECT_EQ(Calls(TAutomationCall::SetValue) - writes, c.Writes);
     EXPECT_EQ(FDesktop->Value("login"), c.LoginAfter);
     EXPECT_EQ(FDesktop->Value("password"), u"correct horse") << "the password is written either way";
     FDesktop->Replace(
@@ -251,19 +256,29 @@ TEST_F(MetroAuthForm, AnInvokedButtonOrLinkSubmitsWhenTheLoginBoxHoldsAValue) {
     size_t Submits;
     std::vector<std::u16string> Lines;
   };
+  const std::vector<std::u16string> submitted = {
+      u" ---------",
+      u" --------- | 50000",
+      Banner,
+      Banner,
+      Banner,
+      u" ------------------- UIA_Invoke_InvokedEventId --------------",
+      u" - ElementInfo: ID: 42.8, Name: [Sign in]",
+      Banner,
+      u"Assigned(OnSubmitInvoked): True"};
   const Case cases[] = {
-      {"a button, with a login",
-       u"alice",
-       "submit",
-       1,
-       {u" ---------", u" --------- | 50000", Banner, Banner, Banner,
-        u" ------------------- UIA_Invoke_InvokedEventId --------------",
-        u" - ElementInfo: ID: 42.8, Name: [Sign in]", Banner, u"Assigned(OnSubmitInvoked): True"}},
+      {"a button, with a login", u"alice", "submit", 1, submitted},
       {"a button, the login box empty", u"", "submit", 0, {}},
       {"a check box", u"alice", "remember", 0, {u" ---------", u" --------- | 50002"}},
+      // What such a box holds cannot be read, which is no empty box (the last case: the box
+      // stays so).
+      {"a button, the login box without a Value pattern", u"", "submit", 1, submitted},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (&c == &cases[std::size(cases) - 1])
+      FDesktop->Replace("login",
+                        ParseElementSpec(R"({"id": "login", "type": "Edit", "name": "Email address"})"));
     auto form = InitedForm();
     TSubmitRecorder recorder;
     form->SetOnSubmitInvoked(TMetroSubmitInvokedEvent::Bind<&TSubmitRecorder::ehSubmit>(&recorder));
@@ -276,6 +291,7 @@ TEST_F(MetroAuthForm, AnInvokedButtonOrLinkSubmitsWhenTheLoginBoxHoldsAValue) {
     EXPECT_EQ(recorder.Count(), c.Submits);
     if (c.Submits) {
       EXPECT_EQ(recorder.Forms.front().get(), form.get());
+      EXPECT_EQ(recorder.Forms.front()->GetLoginValue(), c.Login) << "never the placeholder";
     }
     EXPECT_EQ(test::TraceLines(capture), c.Lines);
     EXPECT_TRUE(form->Unsubscribe());

@@ -44,21 +44,6 @@ std::vector<std::u16string> TraceLines(kw::test::TCapturingTraceListener& AListe
   return lines;
 }
 
-bool ContainsInOrder(const std::vector<std::u16string>& ALines,
-                     const std::vector<std::u16string>& AExpected) {
-  size_t next = 0;
-  for (const auto& line : ALines) {
-    if (next < AExpected.size() && line == AExpected[next]) ++next;
-  }
-  return next == AExpected.size();
-}
-
 std::string Narrow(std::u16string_view AText) { return Utf16ToUtf8(AText); }
-
-std::string Joined(const std::vector<std::u16string>& ALines) {
-  std::string text;
-  for (const auto& line : ALines) text += "\n  [" + Narrow(line) + "]";
-  return text;
-}
 
 }  // namespace kw::metro::test

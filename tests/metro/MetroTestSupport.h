@@ -17,11 +17,9 @@ std::unique_ptr<TSimDesktop> LoadNamedScenario(std::string_view AName, int ADeli
 // The lines as the log shows them: each %n filled with the n-th argument's text. Every line
 // must be an etInfo event of the agent (911) on the program's source.
 std::vector<std::u16string> TraceLines(kw::test::TCapturingTraceListener& AListener);
-// Whether AExpected occurs in ALines in order, other lines between them allowed.
-bool ContainsInOrder(const std::vector<std::u16string>& ALines, const std::vector<std::u16string>& AExpected);
+using kw::test::ContainsInOrder;
+using kw::test::Joined;
 
 std::string Narrow(std::u16string_view AText);
-// The lines one per line, for a failure's message.
-std::string Joined(const std::vector<std::u16string>& ALines);
 
 }  // namespace kw::metro::test

@@ -24,6 +24,7 @@ class TSimContractDesktop final : public TContractDesktop {
   std::u16string ApplicationImage() override {
     return u"C:\\Program Files\\WindowsApps\\Contoso.Mail_1.0.0.0_x64__8wekyb3d8bbwe\\Mail.exe";
   }
+  std::optional<uint32_t> ApplicationParentProcessId() override { return 1200; }
 
  private:
   std::unique_ptr<TSimDesktop> FDesktop;

@@ -1,6 +1,7 @@
 // The scripted desktop's own means: scenario files, scripts, failing and hanging calls.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "metro/MetroTestSupport.h"
@@ -38,6 +39,44 @@ TEST(SimScenario, TheLargePageHoldsAboutTenThousandElements) {
   const size_t count = CountOf(*desktop, "window", TTreeScope::Subtree, TCondition::True());
   EXPECT_GE(count, 9900u);
   EXPECT_LE(count, 10100u);
+}
+
+TEST(SimScenario, TheApplicationsWorkIsCountedPerValueStepPatternAndWrite) {
+  auto desktop = LoadScenario(R"({"desktop": {"children": [{"id": "window", "type": "Window", "children": [
+      {"id": "box", "type": "Edit", "value": "a"}, {"id": "label", "type": "Text"}]}]}})");
+  auto session = desktop->CreateAutomation();
+  const TElement window = desktop->Element(*session, "window");
+  const TElement box = desktop->Element(*session, "box");
+  struct Case {
+    const char* What;
+    std::function<void()> Call;
+    uint64_t Work;
+  };
+  const Case cases[] = {
+      {"a read", [&] { box->GetCurrentPropertyValue(TPropertyId::Name); }, 1},
+      // Each element the search looks at, the value its condition tests; then the found one's
+      // two cached values.
+      {"a search with a cache",
+       [&] {
+         window->FindAllBuildCache(TTreeScope::Subtree,
+                                   TCondition::Property(TPropertyId::ControlType, TControlTypeId::Edit),
+                                   {TPropertyId::Name, TPropertyId::IsPassword});
+       },
+       3 + 2},
+      {"a step to the parent", [&] { session->GetParentElement(box); }, 1},
+      {"a pattern and its value",
+       [&] { box->GetCurrentPattern(TPatternId::Value)->GetCurrentPropertyValue(TPropertyId::ValueValue); },
+       2},
+      {"a pattern the element has not", [&] { window->GetCurrentPattern(TPatternId::Value); }, 1},
+      {"a write", [&] { box->GetCurrentPattern(TPatternId::Value)->SetValue(u"b"); }, 2},
+      {"a comparison, made by the platform", [&] { session->CompareElements(box, window); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const uint64_t before = desktop->ApplicationCalls();
+    c.Call();
+    EXPECT_EQ(desktop->ApplicationCalls() - before, c.Work);
+  }
 }
 
 TEST(SimScenario, ElementsKeepWhatTheFileSays) {

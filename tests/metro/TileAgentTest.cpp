@@ -35,7 +35,7 @@ class TAgentRig {
     settings.Backend = std::make_unique<TSimBackend>(*FDesktop, FLog);
     settings.MainProcess = &FPeers.MainProcessDispatcher();
     settings.OwnProcess = &FPeers.OwnProcessDispatcher();
-    settings.Listener = &FPeers.OwnProcessListener();
+    settings.Commands = FPeers.Commands();
     settings.PublishProcessId = [this] { FPeers.PublishProcessId(); };
     settings.OwnProcessId = 900;
     settings.OnPass = [this] {
@@ -72,6 +72,30 @@ class TAgentRig {
 };
 
 class TileAgent : public testing::Test, public TAgentRig {};
+
+TEST_F(TileAgent, FillsGivenWakeTheAgentWhichTakesThemAllAtOnce) {
+  // The clock stands still: no pass ever comes due, so only the commands wake one.
+  kw::test::TTestClock clock;
+  Start();
+  ASSERT_TRUE(PollAndWait());
+  FDesktop->Focus("mail-password");
+  ASSERT_TRUE(FPeers.WaitForReports(2));
+  ASSERT_TRUE(PollAndWait());  // registers the form's handlers
+  const int before = Passes();
+  FPeers.QueueFill(FMail, test::MailLink, u"alice", u"first", false);
+  FPeers.QueueFill(FMail, test::MailLink, u"bob", u"second", false);
+  ASSERT_TRUE(WaitForPasses(before + 1));
+  // The second may have come after the first pass began; then it woke one of its own.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (FDesktop->Value("mail-password") != u"second" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(FDesktop->Value("mail-password"), u"second");
+  EXPECT_EQ(FDesktop->Value("mail-login"), u"bob");
+  EXPECT_FALSE(FPeers.FillQueued());
+  EXPECT_LE(Passes(), before + 2);
+  FAgent.reset();  // while its clock is still there
+}
 
 TEST_F(TileAgent, EventsAreReportedAsTheyArriveAndFillsAreCarriedOutInThePass) {
   Start();
@@ -402,6 +426,9 @@ TEST(TileAgentStop, StoppingWhileEventsArriveFromSeveralThreads) {
       rig.FAgent->Poll();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // At least one command comes after the stop, whatever the loop was doing when it came.
+    rig.FPeers.QueueFill(rig.FMail, test::MailLink, u"alice", u"secret");
+    rig.FAgent->Poll();
   });
   ASSERT_TRUE(rig.FPeers.WaitForReports(20));
   rig.FAgent->Stop();

@@ -122,6 +122,34 @@ TEST(Properties, FindsChildrenByNameAfterRenamesRemovalsAndClear) {
   }
 }
 
+TEST(Properties, ExtractAllTakesTheChildrenOutWithoutFreeingThem) {
+  // Short and indexed lists alike.
+  for (const int count : {3, 40}) {
+    SCOPED_TRACE(count);
+    TkwProperties list(u"List");
+    for (int i = 0; i < count; ++i) list.AddNew<TkwIntegerProperty>(u"C" + IntToStr(i)).SetValue(i);
+    std::vector<std::unique_ptr<TkwCustomProperty>> taken;
+    taken.push_back(std::make_unique<TkwStringProperty>(u"Before"));
+    list.ExtractAll(taken);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_FALSE(list.Modified());
+    EXPECT_EQ(list.GetItems(u"c1"), nullptr);
+    ASSERT_EQ(taken.size(), static_cast<size_t>(count) + 1);
+    EXPECT_EQ(taken[0]->Name(), u"Before");
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(taken[i + 1]->Name(), u"C" + IntToStr(i));
+      EXPECT_EQ(taken[i + 1]->Parent(), nullptr);
+      EXPECT_EQ(static_cast<TkwIntegerProperty&>(*taken[i + 1]).Value(), i);
+    }
+    // A child taken out may come back under another name, and its old one is free.
+    taken[2]->SetName(u"C0");
+    const TkwCustomProperty* back = list.Add(std::move(taken[2]));
+    EXPECT_EQ(list.GetItems(u"c0"), back);
+    list.AddNew<TkwIntegerProperty>(u"C1");
+    EXPECT_EQ(list.Count(), 2);
+  }
+}
+
 TEST(Properties, ModifiedCoversTheWholeTree) {
   TkwProperties root(u"Root");
   auto& args = root.AddNew<TkwProperties>(u"Args");

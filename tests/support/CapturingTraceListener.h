@@ -40,4 +40,12 @@ class TCapturingTraceListener : public trace::TtsCustomTraceListener {
   int FFlushes = 0;
 };
 
+// The agent's lines (event 911) as the log writes them, each message with its arguments
+// filled in; the other lines are left out.
+std::vector<std::u16string> AgentTraceLines(TCapturingTraceListener& AListener);
+// Whether AExpected occurs in ALines in order, other lines between them allowed.
+bool ContainsInOrder(const std::vector<std::u16string>& ALines, const std::vector<std::u16string>& AExpected);
+// The lines one per line, for a failure's message.
+std::string Joined(const std::vector<std::u16string>& ALines);
+
 }  // namespace kw::test

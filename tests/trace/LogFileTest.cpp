@@ -15,7 +15,9 @@
 #include "trace/TraceObject.h"
 #include "trace/TraceSystem.h"
 #include "util/CommandLine.h"
+#include "util/FileLocations.h"
 #include "util/PlatformServices.h"
+#include "util/Streams.h"
 #include "util/TextFormat.h"
 
 namespace kw::trace {
@@ -86,6 +88,52 @@ TEST_F(TraceFile, WritesEachAcceptedLineAtOnceWithCrLfBetween) {
             first + u"\r\n21.12.2025 12:34:56.789 [KEYWARD_LOG]<" + thread +
                 u">  Error (911) Name: [v], Link: [%p]\r\n21.12.2025 12:34:56.789 [KEYWARD_LOG]<" + thread +
                 u">  Info (911) Only a [c, b]");
+}
+
+// The bytes of the file, for lines with arguments of every kind that the log shows, in
+// both placeholder modes, with left-over arguments, a profile folder and a long text.
+TEST_F(TraceFile, WritesTheExactBytesOfEachLine) {
+  test::TTestClock clock(1000, Stamp);
+  TTraceSystem system;
+  const std::u16string file = Path("taLog.log");
+  TtsFileListener listener(u"TAFileListener", 0, file);
+  system.AddListener(&listener, true);
+  TtsTraceSource& source = system.TraceSource(u"KEYWARD_LOG");
+  TMemoryStream stream;
+  const uint8_t streamBytes[] = {0x0A, 0xFF};
+  stream.WriteBuffer(streamBytes, 2);
+  const std::u16string profile = ProfileFolder();
+  ASSERT_GE(profile.size(), 2u) << "the profile folder is part of the test";
+  const std::u16string_view withoutDelimiter(profile.data(), profile.size() - 1);
+  const std::u16string masked =
+      std::u16string(withoutDelimiter.substr(0, withoutDelimiter.find_last_of(PathDelimiter) + 1)) +
+      u"%UserName%" + PathDelimiter;
+  const std::u16string longText(5000, u'w');
+
+  source.Trace(etInfo, 911, u"Kinds %p %p %p %p %p %p %p",
+               {int32_t{-5}, true, 'c', 1.5, TTraceArg::Currency(125000), int64_t{1} << 40, &stream});
+  source.Trace(etError, 911, u"%2 then %1, %3", {char16_t{u'w'}, std::string("ansi"), profile + u"f"});
+  source.Trace(etInfo, 911, u"Open " + profile + u"x", {longText, u"left", 12});
+  source.Trace(etInfo, 911, u"");
+
+  const std::u16string head =
+      u"21.12.2025 12:34:56.789 [KEYWARD_LOG]<" + IntToStr(platform::CurrentThreadId()) + u">  ";
+  const std::u16string lines[] = {
+      head + u"Info (911) Kinds -5 True c 1.5 12.5 1099511627776 0AFF",
+      head + u"Error (911) ansi then w, " + masked + u"f",
+      // The masked message holds a "%" and no "%p": the numbered mode, last argument first.
+      head + u"Info (911) Open " + masked + u"x [12, left, " + longText + u"]",
+      head + u"Info (911) ",
+  };
+  std::vector<uint8_t> expected = {0xFF, 0xFE};
+  for (const std::u16string& line : lines) {
+    if (expected.size() > 2) expected.insert(expected.end(), {0x0D, 0x00, 0x0A, 0x00});
+    for (const char16_t unit : line) {
+      expected.push_back(static_cast<uint8_t>(unit & 0xFF));
+      expected.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+  }
+  EXPECT_EQ(ReadBytes(file), expected);
 }
 
 TEST_F(TraceFile, TheFirstWriteOfARunReplacesTheOldFile) {

@@ -1,12 +1,19 @@
 // A call on a disabled source, and a call that every listener refuses before the trace
-// object is built, allocate nothing. The program counts the allocations of the calling
-// thread through the test allocation hooks.
+// object is built, allocate nothing; a line written to the log allocates a few times at
+// most. The program counts the allocations of the calling thread through the test
+// allocation hooks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "support/AllocationHooks.h"
+#include "support/TempFolder.h"
 #include "trace/MemoryListener.h"
+#include "trace/MetroTrace.h"
 #include "trace/MetroTraceFilter.h"
+#include "trace/TileAgentLog.h"
 #include "trace/TraceCall.h"
 #include "trace/TraceConfiguration.h"
 #include "trace/TraceSystem.h"
@@ -93,6 +100,57 @@ TEST(TraceAllocation, ACallThatEveryListenerRefusesAllocatesNothing) {
   trace(TtsMetroTraceFilter::MetroEventID, 1);
   EXPECT_GT(kw::test::ThreadAllocations() - before, 0);
   EXPECT_NE(log.ExportToText().find(u"Info (911) Send: TkwmFill, Result: 1"), std::u16string::npos);
+}
+
+// The shapes of the agent's lines: a bracket, texts and numbers in both placeholder
+// modes, a Boolean, left-over arguments, a plain line.
+void TraceAFocusChange(int AFormID) {
+  KW_TRACE_BRACKET(bracket, 911, u"GetFormInfo");
+  KW_METRO_TRACE(u"FormID: %1, Link: [%2]", AFormID, Link);
+  KW_METRO_TRACE(u"Password box: [%p], login box: [%p], enabled: %p", u"PasswordBox", u"LoginBox", true);
+  KW_METRO_TRACE(u"Elements under the root", AFormID, 64);
+  KW_METRO_TRACE(u"-----------------------------------------");
+  bracket.Close(u"GetFormInfo << Result: %p", {AFormID > 0});
+}
+
+std::u16string ReadLog(const std::u16string& AFile) {
+  std::ifstream in(std::filesystem::path(AFile), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::u16string text;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    text += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+  }
+  return text;
+}
+
+// The program's log, flushed to disk on every line: once the file is open and the first
+// lines have been written, each further line allocates at most four times before it is
+// written, whatever the shape of its call.
+TEST(TraceAllocation, ALineWrittenToTheLogAllocatesAtMostFourTimes) {
+  class TConfiguration : public TtsCustomConfiguration {
+   protected:
+    void Load() override {}
+  };
+  test::TTempFolder folder;
+  auto configuration = TtsCustomConfiguration::Create<TConfiguration>();
+  configuration->SetLogsPath(folder.Path());
+  TraceSystem().SetConfiguration(configuration.get());
+  {
+    TTileAgentLog log;
+    TraceAFocusChange(0);  // the file is made and opened
+
+    constexpr int FocusChanges = 50, LinesEach = 6;
+    const long before = kw::test::ThreadAllocations();
+    for (int i = 1; i <= FocusChanges; ++i) TraceAFocusChange(i);
+    const double perLine =
+        static_cast<double>(kw::test::ThreadAllocations() - before) / (FocusChanges * LinesEach);
+    EXPECT_LE(perLine, 4.0);
+
+    const std::u16string text = ReadLog(log.Listener().FileName());
+    EXPECT_NE(text.find(u"Info (911) FormID: 50, Link: [" + Link + u"]\r\n"), std::u16string::npos);
+    EXPECT_TRUE(text.ends_with(u"Info (911) GetFormInfo << Result: True")) << "the last line";
+  }
+  TraceSystem().SetConfiguration(nullptr);
 }
 
 }  // namespace

@@ -142,6 +142,63 @@ TEST(TraceSystem, SkippedArgumentsUseUpTheirPosition) {
             (std::vector<std::u16string>{u"0=TkwStringProperty:a", u"2=TkwStringProperty:b"}));
 }
 
+// The system keeps the objects of handled events for the next ones: each event still
+// carries its own arguments alone, whatever kinds the earlier ones had at which positions.
+TEST(TraceSystem, EachEventCarriesOnlyItsOwnArguments) {
+  TTraceSystem system;
+  TCapturingTraceListener listener(u"Capture", true, system);
+  TtsTraceSource& source = system.TraceSource(u"KEYWARD_LOG");
+  TMemoryStream first, second;
+  const uint8_t firstBytes[] = {0x0A, 0xFF, 0x10}, secondBytes[] = {0x01};
+  first.WriteBuffer(firstBytes, 3);
+  second.WriteBuffer(secondBytes, 1);
+  int object = 0;
+  struct Case {
+    std::u16string_view Message;
+    std::vector<TTraceArg> Args;
+    std::vector<std::u16string> Expected;
+  };
+  const std::u16string longText(300, u'x');
+  const Case cases[] = {
+      {u"a",
+       {u"text", 5, true},
+       {u"0=TkwStringProperty:text", u"1=TkwIntegerProperty:5", u"2=TkwBooleanProperty:True"}},
+      {u"b", {7, u"other"}, {u"0=TkwIntegerProperty:7", u"1=TkwStringProperty:other"}},
+      {u"c", {}, {}},
+      {u"d",
+       {static_cast<const void*>(&object), false, longText},
+       {u"1=TkwBooleanProperty:False", u"2=TkwStringProperty:" + longText}},
+      {u"e", {u"", &first}, {u"0=TkwStringProperty:", u"1=TkwStreamProperty:0AFF10"}},
+      {u"f", {&second, u"short"}, {u"0=TkwStreamProperty:01", u"1=TkwStringProperty:short"}},
+      {u"g",
+       {u"text", 5, true},
+       {u"0=TkwStringProperty:text", u"1=TkwIntegerProperty:5", u"2=TkwBooleanProperty:True"}},
+  };
+  for (const Case& c : cases) {
+    // The list a trace call hands over is an initializer list; the table's vector stands in.
+    switch (c.Args.size()) {
+      case 0:
+        source.Trace(etInfo, 911, c.Message);
+        break;
+      case 2:
+        source.Trace(etInfo, 911, c.Message, {c.Args[0], c.Args[1]});
+        break;
+      case 3:
+        source.Trace(etInfo, 911, c.Message, {c.Args[0], c.Args[1], c.Args[2]});
+        break;
+      default:
+        FAIL() << "no such length";
+    }
+  }
+  const auto traces = listener.Traces();
+  ASSERT_EQ(traces.size(), std::size(cases));
+  for (size_t i = 0; i < traces.size(); ++i) {
+    SCOPED_TRACE(Utf16ToUtf8(cases[i].Message));
+    EXPECT_EQ(traces[i].Message, cases[i].Message);
+    EXPECT_EQ(traces[i].Args, cases[i].Expected);
+  }
+}
+
 TEST(TraceSystem, MasksTheProfileFolderInTextsOnly) {
   const std::u16string profile = ProfileFolder();
   ASSERT_GE(profile.size(), 2u) << "the profile folder is part of the test";

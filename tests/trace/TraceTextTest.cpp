@@ -27,13 +27,21 @@ TEST(TraceText, FillsArgumentsInBothModes) {
       {u"Start", {}, u"Start"},
       {u"100% %1", {u"sure"}, u"100% sure"},
       // Twelve arguments: "%12" is the twelfth, not the first followed by a 2.
-      {u"%12|%1|%2", {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"11", u"twelve"},
+      {u"%12|%1|%2",
+       {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"11", u"twelve"},
        u"twelve|1|2 [11, 10, 9, 8, 7, 6, 5, 4, 3]"},
       // Two arguments only: "%12" is the first followed by a 2.
       {u"%12", {u"x", u"y"}, u"x2 [y]"},
       // Inserted texts are not searched again.
       {u"[%p] [%p]", {u"%p", u"b"}, u"[%p] [b]"},
       {u"%2 %1", {u"%2", u"B"}, u"B %2"},
+      // Left-over texts are separated only after some text: empty ones at the start add
+      // nothing, and empty ones alone no brackets.
+      {u"Start", {u"", u"b", u"", u"d"}, u"Start [b, , d]"},
+      {u"Start", {u"", u""}, u"Start"},
+      {u"%2", {u"a", u"b", u""}, u"b [a]"},
+      // A number beyond the arguments, or one written with a leading zero, is no placeholder.
+      {u"%3 %01 %1", {u"a", u"b"}, u"%3 %01 a [b]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::u16string(c.message)));

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,8 +90,13 @@ class TMemoryListener final : public TtsCustomListener {
 
   int Queued = 0;  // MessageQueued calls
   bool FailReturnResult = false;
+  // Messages of this class are refused as they arrive.
+  std::optional<TtsCustomMessageClass> Refused;
 
  protected:
+  bool AcceptsMessage(TtsCustomMessage& AMessage) override {
+    return !Refused || MessageClassOf(AMessage) != *Refused;
+  }
   void MessageQueued(TtsCustomMessageQueueItem& AQueueItem) override;
   void ReturnResult(TtsCustomMessageQueueItem& AQueueItem) override;
 };

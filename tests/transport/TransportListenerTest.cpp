@@ -72,6 +72,64 @@ TEST_F(TransportListener, HandlersGetMessagesOfExactlyTheirClassInSubscriptionOr
   EXPECT_EQ(A.Calls, (Calls{"A.second:TTestDerivedRequest"}));
 }
 
+// Handlers that take the class they are subscribed for.
+class TTypedRecorder {
+ public:
+  void ehRequest(TTestRequest& AMessage) { Urls.push_back(AMessage.Url->Value()); }
+  void ehDerived(TTestDerivedRequest& AMessage) { Urls.push_back(u"derived " + AMessage.Url->Value()); }
+
+  TtsMessageEvent<TTestRequest> Request() {
+    return TtsMessageEvent<TTestRequest>::Bind<&TTypedRecorder::ehRequest>(this);
+  }
+  TtsMessageEvent<TTestDerivedRequest> Derived() {
+    return TtsMessageEvent<TTestDerivedRequest>::Bind<&TTypedRecorder::ehDerived>(this);
+  }
+
+  std::vector<std::u16string> Urls;
+};
+
+TEST_F(TransportListener, TypedHandlersGetTheirClassAsItIsAndAreFoundAgainToBeRemoved) {
+  TTypedRecorder typed;
+  Listener.Subscribe<TTestRequest>(typed.Request());
+  // A handler of a base class serves a subclass it is subscribed for.
+  Listener.Subscribe<TTestDerivedRequest>(typed.Request());
+  Listener.Subscribe<TTestDerivedRequest>(typed.Derived());
+  Listener.Subscribe<TTestDerivedRequest>(typed.Derived());  // already there
+  Listener.Subscribe<TTestRequest>(TtsMessageEvent<TTestRequest>());
+
+  auto request = std::make_unique<TTestRequest>();
+  request->Url->SetValue(u"base");
+  Listener.Deliver(std::move(request), std::make_shared<TMemoryExchange>());
+  auto derived = std::make_unique<TTestDerivedRequest>();
+  derived->Url->SetValue(u"sub");
+  Listener.Deliver(std::move(derived), std::make_shared<TMemoryExchange>());
+  EXPECT_EQ(typed.Urls, (std::vector<std::u16string>{u"base", u"sub", u"derived sub"}));
+
+  // The subscription of the same member function for the other class stays.
+  Listener.Unsubscribe<TTestRequest>(typed.Request());
+  Listener.Unsubscribe<TTestDerivedRequest>(typed.Derived());
+  typed.Urls.clear();
+  Deliver();
+  Deliver<TTestDerivedRequest>();
+  EXPECT_EQ(typed.Urls, (std::vector<std::u16string>{u""}))
+      << "only the base class's handler of the subclass is left";
+}
+
+TEST_F(TransportListener, ARefusedMessageReachesNoHandlerNorTheQueueAndGetsNoResult) {
+  Listener.SetQueueEnabled(true);
+  Listener.Refused = MessageClassOf<TTestRequest>();
+  Listener.Subscribe<TTestRequest>(A.First());
+  Listener.Subscribe<TTestDerivedRequest>(A.First());
+  std::shared_ptr<TMemoryExchange> refused;
+  Deliver(&refused);
+  EXPECT_TRUE(A.Calls.empty());
+  EXPECT_EQ(Listener.Queued, 0);
+  EXPECT_EQ(refused->Results, 0);
+  EXPECT_EQ(TTestRequest::Alive, 0) << "freed";
+  Deliver<TTestDerivedRequest>();
+  EXPECT_EQ(A.Calls, (Calls{"A.first:TTestDerivedRequest"})) << "only that very class is refused";
+}
+
 TEST_F(TransportListener, AHandledSendIsAnsweredAtOnceAndAHandledPostIsNot) {
   Listener.Subscribe<TTestRequest>(A.First());
   Listener.Subscribe<TTestNotice>(A.First());

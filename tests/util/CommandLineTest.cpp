@@ -54,5 +54,19 @@ TEST(CommandLine, ReadsTheProcessCommandLine) {
   EXPECT_EQ(CmdLineParam(-1), ExecutablePath());
 }
 
+TEST(CommandLine, AnOverrideIsReadInPlaceOfTheProcessCommandLineAndChangesTheVersion) {
+  const uint64_t before = CommandLineVersion();
+  EXPECT_EQ(CommandLineVersion(), before);  // reading changes nothing
+  SetCommandLineOverride(u"agent.exe /debugfilter:Login");
+  const uint64_t overridden = CommandLineVersion();
+  EXPECT_NE(overridden, before);
+  EXPECT_EQ(CmdLineSwitchValue(u"debugfilter"), u"Login");
+  SetCommandLineOverride(u"agent.exe /debugfilter:Login");  // the same text is a new version too
+  EXPECT_NE(CommandLineVersion(), overridden);
+  SetCommandLineOverride(std::nullopt);
+  EXPECT_FALSE(CmdLineSwitchPresent(u"debugfilter"));
+  EXPECT_TRUE(CmdLineSwitchPresent(u"-gtest_brief"));
+}
+
 }  // namespace
 }  // namespace kw

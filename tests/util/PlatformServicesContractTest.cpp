@@ -18,6 +18,11 @@
 #include <thread>
 #include <type_traits>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "support/TempFolder.h"
 #include "util/FileLocations.h"
 #include "util/TextConversion.h"
@@ -132,6 +137,22 @@ TEST(PlatformServicesContract, AThreadKeepsItsIdentifierAndLiveThreadsHaveDistin
   }
   EXPECT_NE(first[0], first[1]);
 }
+
+#ifndef _WIN32
+// The POSIX backend keeps a thread's identifier once asked for; a forked child's thread is
+// another thread and has its own.
+TEST(PlatformServicesContract, AForkedChildHasAnIdentifierOfItsOwn) {
+  const uint32_t parent = CurrentThreadId();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+    _exit(CurrentThreadId() == static_cast<uint32_t>(getpid()) && CurrentThreadId() != parent ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 TEST(PlatformServicesContract, AnsiConversionKeepsAsciiAndMarksWhatTheCodePageLacks) {
   // No ANSI code page holds Tibetan, so this holds on any machine; natively the code page

@@ -135,6 +135,10 @@ TScenario ParseScenario(const json& AScenario) {
   scenario.UnlockErrorString =
       FromUtf8(AScenario.value("unlockErrorString", "The master password is not correct"));
   scenario.Accounts = AScenario.value("accounts", json::array());
+  if (AScenario.contains("loop")) {
+    scenario.Loop = AScenario.at("loop");
+    if (!scenario.Loop.is_object()) throw Exception(u"\"loop\" is an object");
+  }
   return scenario;
 }
 

@@ -49,8 +49,11 @@ struct TScenario {
   std::optional<std::u16string> MasterPassword;
   // The error text of an unlock request whose password is not the master password.
   std::u16string UnlockErrorString;
-  // Accounts a send command may name by ID, in the form README.md gives.
+  // Accounts a send command may name by ID, in the form README.md gives; the loop's store.
   nlohmann::json Accounts = nlohmann::json::array();
+  // The main process's side of the loop with the agent (README.md): an object when kwcore
+  // plays it, null otherwise.
+  nlohmann::json Loop = nullptr;
 
   // Null when no rule applies. AProperties: the message's properties as the log writes them.
   const TAnswerRule* FindAnswer(std::u16string_view AClassName, const nlohmann::json& AProperties) const;

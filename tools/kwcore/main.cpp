@@ -17,6 +17,7 @@
 #include "CoreCommands.h"
 #include "CoreListener.h"
 #include "CoreLog.h"
+#include "CoreLoop.h"
 #include "CoreMessages.h"
 #include "CoreScenario.h"
 #include "PropertyJson.h"
@@ -134,6 +135,11 @@ int main() {
             return std::make_unique<TCoreListener>(
                 scenario, log, [&](const nlohmann::json& ACommand) { commands.RunInAnswer(ACommand); });
           });
+      std::unique_ptr<TCoreLoop> loop;
+      if (scenario.Loop.is_object()) {
+        loop = std::make_unique<TCoreLoop>(
+            scenario, log, listener, [&](const nlohmann::json& ACommand) { commands.RunInAnswer(ACommand); });
+      }
       {
         const TCoreCaptionButton captionButton(scenario.CaptionButtonSection, listener.Window());
         commands.SetCaptionButton(&captionButton);
@@ -143,6 +149,7 @@ int main() {
         Run(*input, commands, log);
         commands.SetCaptionButton(nullptr);
       }
+      loop.reset();
       transport::FreeGlobalProcessWindowListener();
       log.Write("stopped");
       return 0;

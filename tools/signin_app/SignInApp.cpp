@@ -12,13 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "signin_app/HostedContent.h"
 #include "signin_app/SignInProtocol.h"
 
 namespace {
 
 using namespace kw::signin;
 
-enum class TParent { Window, Host, Panel };
+// Content: made in the panel by the content process (hosted-content variant).
+enum class TParent { Window, Host, Panel, Content };
 
 struct TControl {
   int Id;
@@ -107,7 +109,20 @@ bool VariantPage(std::wstring_view AVariant, std::vector<TControl>& APage, bool&
     AHost = true;
     return true;
   }
+  if (AVariant == L"hosted-content") {
+    Find(APage, IdLogin)->Parent = TParent::Content;
+    Find(APage, IdPassword)->Parent = TParent::Content;
+    return true;
+  }
   return false;
+}
+
+std::vector<THostedBox> ContentBoxes(const std::vector<TControl>& APage) {
+  std::vector<THostedBox> boxes;
+  for (const TControl& control : APage) {
+    if (control.Parent == TParent::Content) boxes.push_back({control.Id, control.Style, control.Rect});
+  }
+  return boxes;
 }
 
 struct TApplication {
@@ -154,9 +169,16 @@ LRESULT OnCommand(WPARAM AWParam, LPARAM ALParam) {
   return 0;
 }
 
+bool IsOfContentProcess(HWND AControl) {
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(AControl, &processId);
+  return processId != ::GetCurrentProcessId();
+}
+
 LRESULT ReadValue(int AId) {
   HWND control = Control(AId);
   if (!control || !Application.ValueSection) return 0;
+  if (IsOfContentProcess(control)) return ForwardToContent(control, WM_SIGNIN_READ);
   void* view = ::MapViewOfFile(Application.ValueSection, FILE_MAP_WRITE, 0, 0, ValueSectionSize);
   if (!view) return 0;
   constexpr int capacity = static_cast<int>((ValueSectionSize - sizeof(DWORD)) / sizeof(wchar_t));
@@ -172,7 +194,13 @@ LRESULT CALLBACK WindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM 
     case WM_COMMAND:
       return OnCommand(AWParam, ALParam);
     case WM_SIGNIN_FOCUS:
-      if (HWND control = Control(static_cast<int>(AWParam))) ::SetFocus(control);
+      if (HWND control = Control(static_cast<int>(AWParam))) {
+        if (IsOfContentProcess(control)) {
+          ForwardToContent(control, WM_SIGNIN_FOCUS);
+        } else {
+          ::SetFocus(control);
+        }
+      }
       return 0;
     case WM_SIGNIN_INVOKE:
       if (HWND control = Control(static_cast<int>(AWParam))) {
@@ -245,9 +273,12 @@ bool CreatePage(const std::vector<TControl>& APage, bool AHost) {
       CreateChild(panelParent, panelParentRect, SignInPanelClass, L"Sign in", Child, PanelRect, IdPanel);
   if (!panel) return false;
   for (const TControl& control : APage) {
+    if (control.Parent == TParent::Content) continue;
     if (!CreateChild(panel, PanelRect, control.Class, control.Text, control.Style, control.Rect, control.Id))
       return false;
   }
+  const std::vector<THostedBox> hosted = ContentBoxes(APage);
+  if (!hosted.empty() && !StartContentProcess(panel, hosted)) return false;
   ::ShowWindow(Application.Window, SW_SHOW);
   ::UpdateWindow(Application.Window);
   return true;
@@ -260,13 +291,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   std::wstring_view variant = L"plain";
   const wchar_t* ready = nullptr;
+  HWND contentFor = nullptr;
   for (int i = 1; arguments && i + 1 < count; i += 2) {
     const std::wstring_view name = arguments[i];
     if (name == L"--variant") {
       variant = arguments[i + 1];
     } else if (name == L"--ready") {
       ready = arguments[i + 1];
+    } else if (name == L"--content-for") {
+      contentFor =
+          reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(arguments[i + 1], nullptr, 10)));
     }
+  }
+  if (contentFor) {
+    ::LocalFree(arguments);
+    std::vector<TControl> hosted;
+    bool host = false;
+    VariantPage(L"hosted-content", hosted, host);
+    return RunContentProcess(contentFor, PanelRect, ContentBoxes(hosted));
   }
   Application.ValueSection =
       ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, ValueSectionSize,

@@ -11,6 +11,8 @@
 //
 // Command line: [--variant NAME] [--ready EVENT]. NAME is one of the variants below (plain
 // when absent); EVENT names an event the application sets once its window is shown.
+// --content-for PANEL (a window handle in decimal) runs the content process of the
+// hosted-content variant, which the application starts itself.
 namespace kw::signin {
 
 inline constexpr wchar_t SignInWindowClass[] = L"KwSignInWindow";
@@ -59,6 +61,7 @@ inline constexpr const wchar_t* SignInVariants[] = {
     L"by-keyword",         // no box near the password box; the login box is named "Username"
     L"disabled-password",  // the password box is disabled: no form
     L"child-container",    // the panel sits in a further container of the window
+    L"hosted-content",     // the login and password boxes are made by a process the application started
 };
 
 }  // namespace kw::signin

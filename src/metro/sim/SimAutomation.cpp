@@ -29,7 +29,7 @@ std::optional<TPropertyValue> TSimElement::DoGetCurrentPropertyValue(TPropertyId
   if (FState->Fails(guard, TAutomationCall::GetPropertyValue, FNode)) return std::nullopt;
   const TSimNode* node = FState->Find(FNode);
   if (!node) return std::nullopt;
-  return TSimState::Property(*node, AId);
+  return FState->Produce(*node, AId);
 }
 
 std::optional<TPropertyValue> TSimElement::DoGetCachedPropertyValue(TPropertyId AId) const {
@@ -45,10 +45,11 @@ std::optional<TElementArray> TSimElement::DoFindAll(TTreeScope AScope, const TCo
   if (FState->Fails(guard, TAutomationCall::FindAll, FNode)) return std::nullopt;
   if (!FState->Find(FNode)) return std::nullopt;
   TElementArray found;
+  TSimState::TAncestors ancestors;
   for (uint64_t serial : FState->Collect(FNode, AScope)) {
     const TSimNode& node = *FState->Find(serial);
-    if (ACondition.Matches([&](TPropertyId AId) { return TSimState::Property(node, AId); })) {
-      found.push_back(FState->MakeElement(Counter(), serial, ARequest));
+    if (ACondition.Matches([&](TPropertyId AId) { return FState->Produce(node, AId); })) {
+      found.push_back(FState->MakeElement(Counter(), serial, ARequest, &ancestors));
     }
   }
   return found;
@@ -58,7 +59,9 @@ std::shared_ptr<TAutomationPattern> TSimElement::DoGetCurrentPattern(TPatternId 
   std::unique_lock guard(FState->Lock);
   if (FState->Fails(guard, TAutomationCall::GetPattern, FNode)) return nullptr;
   const TSimNode* node = FState->Find(FNode);
-  if (!node || !HasPattern(*node, AId)) return nullptr;
+  if (!node) return nullptr;
+  FState->CountApplicationCall();
+  if (!HasPattern(*node, AId)) return nullptr;
   return std::make_shared<TSimPattern>(Counter(), FState, FNode, AId);
 }
 
@@ -73,7 +76,7 @@ std::optional<TPropertyValue> TSimPattern::DoGetCurrentPropertyValue(TPropertyId
   if (FState->Fails(guard, TAutomationCall::GetPatternPropertyValue, FNode)) return std::nullopt;
   const TSimNode* node = FState->Find(FNode);
   if (!node || !IsPatternProperty(AId, Id())) return std::nullopt;
-  return TSimState::Property(*node, AId);
+  return FState->Produce(*node, AId);
 }
 
 bool TSimPattern::DoSetValue(std::u16string_view AText) {
@@ -82,6 +85,7 @@ bool TSimPattern::DoSetValue(std::u16string_view AText) {
   TSimNode* node = FState->Find(FNode);
   if (!node || Id() != TPatternId::Value || !node->Spec.Value) return false;
   TSimValue& value = *node->Spec.Value;
+  FState->CountApplicationCall();
   if (value.ReadOnly || value.Refuses) return false;
   // The application's copy of the earlier text goes as a box's would.
   SecureClear(value.Text);
@@ -112,7 +116,9 @@ TElement TSimAutomation::DoGetParentElement(const TElement& AElement, const TCac
   std::unique_lock guard(FState->Lock);
   if (FState->Fails(guard, TAutomationCall::GetParentElement, serial)) return nullptr;
   const TSimNode* node = FState->Find(serial);
-  if (!node || !FState->Find(node->Parent)) return nullptr;
+  if (!node) return nullptr;
+  FState->CountApplicationCall();
+  if (!FState->Find(node->Parent)) return nullptr;
   return FState->MakeElement(Counter(), node->Parent, ARequest);
 }
 
@@ -121,7 +127,9 @@ TElement TSimAutomation::DoGetFirstChildElement(const TElement& AElement, const 
   std::unique_lock guard(FState->Lock);
   if (FState->Fails(guard, TAutomationCall::GetFirstChildElement, serial)) return nullptr;
   const TSimNode* node = FState->Find(serial);
-  if (!node || node->Children.empty()) return nullptr;
+  if (!node) return nullptr;
+  FState->CountApplicationCall();
+  if (node->Children.empty()) return nullptr;
   return FState->MakeElement(Counter(), node->Children.front(), ARequest);
 }
 
@@ -210,8 +218,9 @@ TProcessImage TSimAutomation::DoOpenProcessImage(uint32_t AProcessId) {
   auto process = FState->Processes.find(AProcessId);
   if (process == FState->Processes.end()) return {};
   if (process->second.Error) throw Exception(*process->second.Error);
-  if (!process->second.Image) return {};
-  return {FState->Handles[AProcessId], *process->second.Image};
+  // The system names a process's parent without opening the process.
+  if (!process->second.Image) return {0, {}, process->second.ParentId};
+  return {FState->Handles[AProcessId], *process->second.Image, process->second.ParentId};
 }
 
 }  // namespace kw::metro

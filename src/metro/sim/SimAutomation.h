@@ -15,11 +15,12 @@ class TSimElement final : public TAutomationElement {
   using TCache = std::vector<std::pair<TPropertyId, std::optional<TPropertyValue>>>;
 
   TSimElement(std::shared_ptr<TCallCounter> ACounter, std::shared_ptr<TSimState> AState, uint64_t ANode,
-              TCache ACache)
+              TCache ACache, std::optional<TElement> AParent)
       : TAutomationElement(std::move(ACounter)),
         FState(std::move(AState)),
         FNode(ANode),
-        FCache(std::move(ACache)) {}
+        FCache(std::move(ACache)),
+        FParent(std::move(AParent)) {}
 
   uint64_t Node() const { return FNode; }
   const std::shared_ptr<TSimState>& State() const { return FState; }
@@ -27,6 +28,7 @@ class TSimElement final : public TAutomationElement {
  private:
   std::optional<TPropertyValue> DoGetCurrentPropertyValue(TPropertyId AId) override;
   std::optional<TPropertyValue> DoGetCachedPropertyValue(TPropertyId AId) const override;
+  std::optional<TElement> DoGetCachedParent() const override { return FParent; }
   std::optional<TElementArray> DoFindAll(TTreeScope AScope, const TCondition& ACondition,
                                          const TCacheRequest* ARequest) override;
   std::shared_ptr<TAutomationPattern> DoGetCurrentPattern(TPatternId AId) override;
@@ -35,6 +37,7 @@ class TSimElement final : public TAutomationElement {
   std::shared_ptr<TSimState> FState;
   uint64_t FNode;
   TCache FCache;
+  std::optional<TElement> FParent;
 };
 
 class TSimPattern final : public TAutomationPattern {

@@ -199,6 +199,8 @@ std::u16string TSimDesktop::Value(std::string_view AKey) {
   return spec.Value ? spec.Value->Text : std::u16string();
 }
 
+uint64_t TSimDesktop::ApplicationCalls() { return FState->ApplicationCalls.load(std::memory_order_relaxed); }
+
 size_t TSimDesktop::SubscriptionCount() {
   std::lock_guard guard(FState->Lock);
   return FState->Subscriptions.size();

@@ -63,6 +63,8 @@ struct TSimProcess {
   std::optional<std::u16string> Image;
   // When set, asking for the process raises an Exception with this message.
   std::optional<std::u16string> Error;
+  // The process that started it; 0 for none.
+  uint32_t ParentId = 0;
 };
 
 // A call that fails: of one kind, on one element (by key) or on any, after a number of such
@@ -139,6 +141,12 @@ class TSimDesktop {
   std::string KeyOf(const TElement& AElement);
   // The box's text as the application holds it.
   std::u16string Value(std::string_view AKey);
+  // What the application did for the calls of every session so far, as a provider of the
+  // platform's accessibility would: each property value it handed out (read, tested by a
+  // search's condition, or cached with an element), each step through the tree, each pattern
+  // asked for and each value written. What a call costs beyond the call itself grows with
+  // these.
+  uint64_t ApplicationCalls();
   // Registrations of every session, focus handlers included, in the order they were made.
   size_t SubscriptionCount();
   std::vector<TSimSubscription> Subscriptions();

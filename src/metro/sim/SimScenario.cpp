@@ -175,6 +175,7 @@ std::unique_ptr<TSimDesktop> LoadScenario(std::string_view AJson, int ADeliveryT
       entry.Id = process.at("id").get<uint32_t>();
       if (process.contains("image") && !process["image"].is_null()) entry.Image = Text(process["image"]);
       if (process.contains("error")) entry.Error = Text(process["error"]);
+      entry.ParentId = process.value("parent", 0u);
       desktop->AddProcess(entry);
     }
     if (scenario.contains("desktop")) {

@@ -284,12 +284,38 @@ bool TSimState::Fails(std::unique_lock<std::mutex>& AGuard, TAutomationCall ACal
 }
 
 TElement TSimState::MakeElement(const std::shared_ptr<TCallCounter>& ACounter, uint64_t ANode,
-                                const TCacheRequest* ARequest) {
-  TSimElement::TCache cache;
-  if (const TSimNode* node = Find(ANode); node && ARequest) {
-    for (TPropertyId id : ARequest->Properties()) cache.emplace_back(id, Property(*node, id));
+                                const TCacheRequest* ARequest, TAncestors* AAncestors) {
+  const TSimNode* node = Find(ANode);
+  auto make = [&](const TSimNode* ANodeToMake, uint64_t ASerial, std::optional<TElement> AParent) {
+    TSimElement::TCache cache;
+    if (ANodeToMake && ARequest) {
+      for (TPropertyId id : ARequest->Properties()) cache.emplace_back(id, Produce(*ANodeToMake, id));
+    }
+    return std::make_shared<TSimElement>(ACounter, shared_from_this(), ASerial, std::move(cache),
+                                         std::move(AParent));
+  };
+  if (!node || !ARequest || !ARequest->Ancestors()) return make(node, ANode, std::nullopt);
+  // The ancestors from the nearest one not yet made up to the root, each a step the
+  // application takes; then made from the top down, each with the one above as its parent.
+  TAncestors own;
+  TAncestors& ancestors = AAncestors ? *AAncestors : own;
+  std::vector<const TSimNode*> path;
+  TElement top;
+  for (const TSimNode* up = Find(node->Parent); up; up = Find(up->Parent)) {
+    CountApplicationCall();
+    if (auto made = ancestors.find(up->Serial); made != ancestors.end()) {
+      top = made->second;
+      break;
+    }
+    path.push_back(up);
   }
-  return std::make_shared<TSimElement>(ACounter, shared_from_this(), ANode, std::move(cache));
+  for (auto up = path.rbegin(); up != path.rend(); ++up) {
+    // The root's parent is known to be none: a null element.
+    TElement element = make(*up, (*up)->Serial, top);
+    ancestors.emplace((*up)->Serial, element);
+    top = std::move(element);
+  }
+  return make(node, ANode, top);
 }
 
 void TSimState::Raise(TEventId AEvent, uint64_t ANode) {

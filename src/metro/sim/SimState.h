@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -98,6 +99,9 @@ class TSimState : public std::enable_shared_from_this<TSimState> {
   bool EventsPaused = false;
   std::map<uint64_t, std::weak_ptr<TSimEventQueue>> SessionEvents;
 
+  // What the application did for the sessions' calls (see TSimDesktop::ApplicationCalls).
+  std::atomic<uint64_t> ApplicationCalls{0};
+
   // The event threads of every session still alive.
   std::vector<std::shared_ptr<TSimEventQueue>> LiveSessionEvents();
 
@@ -112,14 +116,23 @@ class TSimState : public std::enable_shared_from_this<TSimState> {
   // The elements of AScope around AOrigin in document order.
   std::vector<uint64_t> Collect(uint64_t AOrigin, TTreeScope AScope) const;
   static std::optional<TPropertyValue> Property(const TSimNode& ANode, TPropertyId AId);
+  // Property, as the application hands it out: counted.
+  std::optional<TPropertyValue> Produce(const TSimNode& ANode, TPropertyId AId) {
+    ApplicationCalls.fetch_add(1, std::memory_order_relaxed);
+    return Property(ANode, AId);
+  }
+  void CountApplicationCall() { ApplicationCalls.fetch_add(1, std::memory_order_relaxed); }
 
   // Whether the call must fail, after hanging when a fault says so. AGuard holds Lock, which a
   // hanging call gives up while it waits.
   bool Fails(std::unique_lock<std::mutex>& AGuard, TAutomationCall ACall, uint64_t ANode);
 
-  // A handle of ASession for the node, cached with ARequest (none: caches nothing).
+  // A handle of ASession for the node, cached with ARequest (none: caches nothing), with its
+  // ancestors when ARequest asks for them. AAncestors, when given, holds the ancestors made
+  // so far by the same call, which its elements share.
+  using TAncestors = std::unordered_map<uint64_t, TElement>;
   TElement MakeElement(const std::shared_ptr<TCallCounter>& ACounter, uint64_t ANode,
-                       const TCacheRequest* ARequest);
+                       const TCacheRequest* ARequest, TAncestors* AAncestors = nullptr);
 
   // Queues the automation event for every subscription it concerns; its sender is made now.
   void Raise(TEventId AEvent, uint64_t ANode);

@@ -4,17 +4,19 @@
 
 #include <psapi.h>
 
+#include "metro/win32/ParentProcess.h"
 #include "util/win32/UniqueHandle.h"
 
 namespace kw::metro {
 
 TProcessImage QueryProcessImage(uint32_t AProcessId) {
+  TProcessImage image;
+  image.ParentProcessId = QueryParentProcessId(AProcessId);
   // Query information, read memory, limited query: what the module name and the image
   // name need, and no more.
   constexpr DWORD Access = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION;
   const unique_handle process(::OpenProcess(Access, FALSE, AProcessId));
-  if (!process) return {};
-  TProcessImage image;
+  if (!process) return image;
   image.Handle = reinterpret_cast<uintptr_t>(process.Get());
   wchar_t buffer[MAX_PATH + 1] = {};
   ::SetLastError(0);

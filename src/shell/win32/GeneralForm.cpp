@@ -1,14 +1,12 @@
 #include "shell/win32/GeneralForm.h"
 
+#include "metro_ui/MetroNotification.h"
 #include "trace/MetroTrace.h"
-#include "metro_ui/MetroMessages.h"
 #include "util/win32/Win32Error.h"
 
 namespace kw::shell {
 
 namespace {
-
-using TMessageHandler = transport::TtsMsgReceivedEvent;
 
 void RegisterFormClass(WNDPROC AWindowProc) {
   static const ATOM atom = [AWindowProc] {
@@ -44,23 +42,28 @@ TfrmGeneral::TfrmGeneral(TSettings ASettings)
 TfrmGeneral::~TfrmGeneral() { FormDestroy(); }
 
 void TfrmGeneral::FormCreate() {
-  // Commands nobody handles here wait in the queue: the agent takes the fill commands from it.
   FListener.SetQueueEnabled(true);
-  FListener.Subscribe<metro_ui::TkwmMetroFormLostFocusNotifyEvent>(
-      TMessageHandler::Bind<&TfrmGeneral::HandleMetroFormLostFocus>(this));
+  metro_ui::TMetroNotification& notification = metro_ui::MetroNotification();
+  notification.SubscribeCommands(FListener);
+  notification.SetMainProcess(FSettings.MainProcess);
+  FCommands = std::make_shared<metro::TAgentCommands>();
+  notification.SetOwnProcess(
+      [commands = FCommands]() -> std::unique_ptr<transport::TtsCustomDispatcher> {
+        return std::make_unique<metro::TAgentCommandDispatcher>(commands);
+      },
+      ::GetCurrentProcessId());
 
   FOwnProcess.emplace(transport::TtsGlobalProcessWindowDispatcher::CreateFromPID(::GetCurrentProcessId()));
   metro::TTileAgent::TSettings agent;
   agent.Backend = std::move(FSettings.Backend);
   agent.MainProcess = FSettings.MainProcess;
   agent.OwnProcess = &*FOwnProcess;
-  agent.Listener = &FListener;
+  agent.Commands = FCommands;
   agent.PublishProcessId = FSettings.PublishProcessId;
   agent.OwnProcessId = ::GetCurrentProcessId();
   agent.WaitWhileStopping = [this](uint32_t AMilliseconds) { FStopPump(AMilliseconds); };
   agent.OnReady = [this] { AgentReady(); };
   FWin8Manager = std::make_unique<metro::TTileAgent>(std::move(agent));
-  FListener.SetOnFillQueued([agent = FWin8Manager.get()] { agent->Poll(); });
 
   if (FSettings.OneInstance) {
     FSettings.OneInstance->SetOnHalt(
@@ -70,13 +73,14 @@ void TfrmGeneral::FormCreate() {
 
 void TfrmGeneral::FormDestroy() noexcept {
   if (FSettings.OneInstance) FSettings.OneInstance->SetOnHalt({});
-  FListener.SetOnFillQueued({});
   // Out of the field first, then freed: the agent stops and is waited for.
   std::unique_ptr<metro::TTileAgent> agent = std::move(FWin8Manager);
   agent.reset();
   try {
-    FListener.Unsubscribe<metro_ui::TkwmMetroFormLostFocusNotifyEvent>(
-        TMessageHandler::Bind<&TfrmGeneral::HandleMetroFormLostFocus>(this));
+    metro_ui::TMetroNotification& notification = metro_ui::MetroNotification();
+    notification.UnsubscribeCommands();
+    notification.SetOwnProcess({}, 0);
+    notification.SetMainProcess(nullptr);
   } catch (...) {
     trace::TraceCurrentException();
   }
@@ -85,12 +89,6 @@ void TfrmGeneral::FormDestroy() noexcept {
 void TfrmGeneral::Close() { ::PostQuitMessage(0); }
 
 void TfrmGeneral::DoOneInstanceHalt(ThOneInstance& /*ASender*/) { Close(); }
-
-void TfrmGeneral::HandleMetroFormLostFocus(transport::TtsCustomMessage& AMessage) {
-  if (!dynamic_cast<metro_ui::TkwmMetroFormLostFocusNotifyEvent*>(&AMessage)) return;
-  KW_METRO_TRACE(u"<Incoming message>: kwmMetroFormLostFocusNotifyEvent");
-  // The dialogs opened for the form, which this is to close, come with the notification layer.
-}
 
 void TfrmGeneral::AgentReady() { KW_METRO_TRACE(u"TTileAgent: watching the desktop"); }
 

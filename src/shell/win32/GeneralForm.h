@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "metro/AgentCommands.h"
 #include "metro/AutomationBackend.h"
 #include "metro/TileAgent.h"
 #include "shell/win32/MessageLoop.h"
@@ -18,14 +19,16 @@
 namespace kw::shell {
 
 // The program's main form: a window of the main thread that is never shown. It owns the
-// agent thread, which it starts when it is made and stops when it goes, and it is where the
-// commands that reach this process over the window transport arrive on the main thread.
+// agent thread, which it starts when it is made and stops when it goes, and it wires the
+// process-wide notification layer (MetroNotification) to the listener, where the commands
+// that reach this process arrive on the main thread, to the main process and to the agent.
 class TfrmGeneral {
  public:
   struct TSettings {
     // The agent's way to the platform.
     std::unique_ptr<metro::TAutomationBackend> Backend;
-    // Where the agent's reports to the main process go; not owned, outlives the form.
+    // Where the agent's reports and the notification layer's requests to the main process
+    // go; not owned, outlives the form.
     transport::TtsCustomDispatcher* MainProcess = nullptr;
     // Makes this process's identifier known to the main process; called on the agent thread.
     std::function<void()> PublishProcessId;
@@ -52,7 +55,6 @@ class TfrmGeneral {
   void FormCreate();
   void FormDestroy() noexcept;
   void DoOneInstanceHalt(ThOneInstance& ASender);
-  void HandleMetroFormLostFocus(transport::TtsCustomMessage& AMessage);
   void AgentReady();
 
   static LRESULT CALLBACK WindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam) noexcept;
@@ -63,6 +65,8 @@ class TfrmGeneral {
   unique_hwnd FWindow;
   // The agent's reports to this process's main thread go to the transport window.
   std::optional<transport::TtsGlobalProcessWindowDispatcher> FOwnProcess;
+  // Where the notification layer gives the agent the fills the user chose, in memory.
+  std::shared_ptr<metro::TAgentCommands> FCommands;
   TMessagePump FStopPump;
   std::unique_ptr<metro::TTileAgent> FWin8Manager;
 };

@@ -1,22 +1,17 @@
 #include "shell/win32/ProcessListener.h"
 
 #include "metro_ui/MetroMessages.h"
+#include "trace/MetroTrace.h"
 #include "transport/win32/WindowTransport.h"
 #include "util/Exceptions.h"
 
 namespace kw::shell {
 
-void TProcessListener::SetOnFillQueued(std::function<void()> AEvent) {
-  TLockGuard guard(*this);
-  FOnFillQueued = std::move(AEvent);
-}
-
-void TProcessListener::MessageQueued(transport::TtsCustomMessageQueueItem& AQueueItem) {
-  TtsGlobalProcessWindowListener::MessageQueued(AQueueItem);
-  if (FOnFillQueued &&
-      transport::MessageClassOf(AQueueItem.Message()) == transport::MessageClassOf<metro_ui::TkwmFill>()) {
-    FOnFillQueued();
-  }
+bool TProcessListener::AcceptsMessage(transport::TtsCustomMessage& AMessage) {
+  // Any process on the desktop can post to this window; no main process sends a fill.
+  if (transport::MessageClassOf(AMessage) != transport::MessageClassOf<metro_ui::TkwmFill>()) return true;
+  KW_METRO_TRACE(u"<Incoming message>: kwmFill from another process, dropped");
+  return false;
 }
 
 TProcessListener& ProcessListener() {

@@ -1,6 +1,9 @@
 #include "shell/win32/ProgramModules.h"
 
+#include "metro_ui/MetroLocalNotification.h"
 #include "metro_ui/MetroMessages.h"
+#include "metro_ui/MetroStyler.h"
+#include "metro_ui/MetroNoDialogs.h"
 #include "security/CpxProvider.h"
 #include "shell/win32/OneInstance.h"
 #include "shell/win32/WindowsVersion.h"
@@ -12,6 +15,16 @@
 
 namespace kw::shell {
 
+namespace {
+
+// The program has no dialogs built in yet: a command that would open one is traced and
+// opens nothing, and everything else of the notification layer runs as it will.
+std::unique_ptr<metro_ui::TMetroNotification> CreateMetroNotification() {
+  return std::make_unique<metro_ui::TMetroLocalNotification>(std::make_unique<metro_ui::TMetroNoDialogs>());
+}
+
+}  // namespace
+
 TProgramModules::TProgramModules() : FWindowsVersionFlag(ReadWindowsVersionFlag()) {
   transport::PropertyClasses();
   transport::MessageClasses();
@@ -22,12 +35,16 @@ TProgramModules::TProgramModules() : FWindowsVersionFlag(ReadWindowsVersionFlag(
   FTraceConfiguration = std::make_unique<transport::TMainProcessTraceConfiguration>();
   security::RegisterCpxSecurityProvider();
   metro_ui::RegisterMetroMessages();
+  metro_ui::RegisterKWMetroStyler();
   OneInstance();
+  metro_ui::SetMetroNotificationClass(&CreateMetroNotification);
   FLog = std::make_unique<trace::TTileAgentLog>();
 }
 
 TProgramModules::~TProgramModules() {
   FLog.reset();
+  metro_ui::FreeMetroNotification();
+  metro_ui::MetroStylerClass().Free();
   // The listener returns what is still queued while the transport window is there to do it.
   transport::FreeGlobalProcessWindowListener();
   FTraceConfiguration.reset();

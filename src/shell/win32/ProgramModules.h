@@ -13,9 +13,11 @@ namespace kw::shell {
 // transport's messages and the transport system identifier; the shared catalog's window
 // messages and classes; the exchange records, so that the main process's window is known;
 // the trace configuration, asked of the main process once; the security provider; the
-// Metro message classes; the single-instance guard; the log file listener, in the folder
-// the main process named. At program end the listeners, the transport window, the trace
-// configuration and the records go, in reverse order.
+// Metro message classes; the dialogs' styler class; the single-instance guard; the
+// notification layer's class; the log file listener, in the folder the main process named.
+// At program end the listeners, the notification layer, the dialogs' styler, the transport
+// window, the trace configuration and the records go, in
+// reverse order.
 class TProgramModules {
  public:
   TProgramModules();

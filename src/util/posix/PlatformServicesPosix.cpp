@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -61,7 +62,20 @@ TDateTime LocalNow() {
                          local.tm_sec, static_cast<int>(now.tv_nsec / 1000000)});
 }
 
-uint32_t CurrentThreadId() { return static_cast<uint32_t>(gettid()); }
+namespace {
+
+// The calling thread's identifier once asked for: a thread's never changes, and asking the
+// system is a system call. A forked child's one thread forgets the parent's.
+thread_local uint32_t KnownThreadId = 0;
+
+}  // namespace
+
+uint32_t CurrentThreadId() {
+  static const bool forgetInChild = pthread_atfork(nullptr, nullptr, [] { KnownThreadId = 0; }) == 0;
+  static_cast<void>(forgetInChild);
+  if (KnownThreadId == 0) KnownThreadId = static_cast<uint32_t>(gettid());
+  return KnownThreadId;
+}
 
 std::string UnicodeToAnsi(std::u16string_view AText) {
   std::string out(AText.size(), '\0');
@@ -145,8 +159,8 @@ class TPosixSharedReadFile final : public TSharedReadFile {
     struct stat info {};
     return fstat(FFile, &info) == 0 ? info.st_size : -1;
   }
+  // The file is open for appending: every write goes to its end.
   bool Append(const void* AData, size_t ASize) override {
-    if (lseek(FFile, 0, SEEK_END) < 0) return false;
     const auto* bytes = static_cast<const char*>(AData);
     while (ASize > 0) {
       const ssize_t written = write(FFile, bytes, ASize);
@@ -204,7 +218,7 @@ bool CreateFileWithContent(std::u16string_view APath, const void* AData, size_t 
 
 // Others may read; an exclusive advisory lock keeps other cooperating writers out.
 std::unique_ptr<TSharedReadFile> OpenSharedReadFile(std::u16string_view APath) {
-  const int file = open(ToSystem(APath).c_str(), O_RDWR | O_CLOEXEC);
+  const int file = open(ToSystem(APath).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
   if (file < 0) return nullptr;
   if (flock(file, LOCK_EX | LOCK_NB) != 0) {
     close(file);

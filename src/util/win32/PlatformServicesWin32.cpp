@@ -108,8 +108,11 @@ class TWin32SharedReadFile final : public TSharedReadFile {
     return ::GetFileSizeEx(FFile.Get(), &size) ? size.QuadPart : -1;
   }
   bool Append(const void* AData, size_t ASize) override {
+    // Nobody else may write the file while it is open: after a whole write the position is
+    // still its end, and only the first write, or one after a failure, needs to seek.
     LARGE_INTEGER zero{};
-    if (!::SetFilePointerEx(FFile.Get(), zero, nullptr, FILE_END)) return false;
+    if (!FAtEnd && !::SetFilePointerEx(FFile.Get(), zero, nullptr, FILE_END)) return false;
+    FAtEnd = false;
     const auto* bytes = static_cast<const char*>(AData);
     while (ASize > 0) {
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(ASize, 1u << 30));
@@ -118,12 +121,14 @@ class TWin32SharedReadFile final : public TSharedReadFile {
       bytes += written;
       ASize -= written;
     }
+    FAtEnd = true;
     return true;
   }
   bool Flush() override { return ::FlushFileBuffers(FFile.Get()) != 0; }
 
  private:
   unique_file FFile;
+  bool FAtEnd = false;
 };
 
 }  // namespace

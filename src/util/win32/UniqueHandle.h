@@ -82,6 +82,14 @@ struct Local {
   static void Close(TValue AMemory) noexcept { ::LocalFree(AMemory); }
 };
 
+// A GDI object of type T (a font, brush or pen) that this code created.
+template <class T>
+struct GdiObject {
+  using TValue = T;
+  static TValue Invalid() noexcept { return nullptr; }
+  static void Close(TValue AObject) noexcept { ::DeleteObject(AObject); }
+};
+
 }  // namespace handle_traits
 
 // Kernel objects whose invalid value is NULL (sections, processes, threads, mutexes).
@@ -94,6 +102,10 @@ using unique_view = TUniqueResource<handle_traits::View>;
 using unique_hwnd = TUniqueResource<handle_traits::Window>;
 // Memory the system allocated for the caller with LocalAlloc (security descriptors).
 using unique_hlocal = TUniqueResource<handle_traits::Local>;
+// GDI objects this code created (programs that use them link gdi32).
+using unique_hfont = TUniqueResource<handle_traits::GdiObject<HFONT>>;
+using unique_hbrush = TUniqueResource<handle_traits::GdiObject<HBRUSH>>;
+using unique_hpen = TUniqueResource<handle_traits::GdiObject<HPEN>>;
 
 enum class TEventReset : uint8_t {
   // Stays signalled until reset; every waiter is released.

@@ -49,6 +49,8 @@ class TMsaaContractDesktop final : public TContractDesktop {
   std::u16string Value(std::string_view AKey) override { return FApplication.Value(Id(AKey)); }
   uint32_t ApplicationProcessId() override { return FApplication.ProcessId(); }
   std::u16string ApplicationImage() override { return TSignInAppProcess::ImagePath(); }
+  // The test started it.
+  std::optional<uint32_t> ApplicationParentProcessId() override { return ::GetCurrentProcessId(); }
 
  private:
   int Id(std::string_view AKey) {

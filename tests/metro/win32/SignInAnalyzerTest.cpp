@@ -4,6 +4,7 @@
 
 #include "metro/DetectingFocusHandler.h"
 #include "metro/win32/MsaaAutomation.h"
+#include "metro/win32/ParentProcess.h"
 #include "metro/win32/SignInAppProcess.h"
 #include "util/TextConversion.h"
 
@@ -65,6 +66,8 @@ TEST(SignInAnalyzer, FindsTheApplicationsFormInAnotherProcessOrNoneAsTheVariantS
       {u"by-position", IdPassword, true},
       {u"by-keyword", IdPassword, true},
       {u"child-container", IdLogin, true},
+      // The boxes are another process's, one the application started: still its form.
+      {u"hosted-content", IdRemember, true},
       // A password box and its confirmation: no single password box, no form.
       {u"two-passwords", IdPassword, false},
       // A disabled box cannot take the focus; the login box can, and holds no form.
@@ -78,6 +81,18 @@ TEST(SignInAnalyzer, FindsTheApplicationsFormInAnotherProcessOrNoneAsTheVariantS
     EXPECT_EQ(Utf16ToUtf8(detection.Name), "Contoso Mail");
     EXPECT_EQ(Utf16ToUtf8(detection.Link), Utf16ToUtf8(TSignInAppProcess::ImagePath()));
   }
+}
+
+TEST(SignInAnalyzer, TheHostedContentsBoxesAreOfTheProcessTheApplicationStarted) {
+  TSignInAppProcess application(u"hosted-content");
+  for (int id : {IdLogin, IdPassword}) {
+    SCOPED_TRACE(id);
+    DWORD owner = 0;
+    ASSERT_TRUE(::GetWindowThreadProcessId(application.Control(id), &owner));
+    EXPECT_NE(owner, application.ProcessId());
+    EXPECT_EQ(QueryParentProcessId(owner), application.ProcessId());
+  }
+  EXPECT_EQ(QueryParentProcessId(application.ProcessId()), ::GetCurrentProcessId());
 }
 
 }  // namespace

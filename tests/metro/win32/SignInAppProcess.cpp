@@ -55,10 +55,11 @@ std::u16string TSignInAppProcess::ImagePath() {
   return path;
 }
 
-TSignInAppProcess::TSignInAppProcess(std::u16string_view AVariant)
+TSignInAppProcess::TSignInAppProcess(std::u16string_view AVariant, std::u16string_view AFolder)
     : FReadyName(kw::test::UniqueObjectName(u"KwSignInReady")),
       FReady(unique_event::Create(TEventReset::Manual, FReadyName)),
-      FProcess(ImagePath(), Arguments(AVariant, FReadyName)) {
+      FProcess(ImagePath(), Arguments(AVariant, FReadyName), kw::test::TTestProcess::TInput::Inherited,
+               AFolder) {
   HANDLE waits[] = {FReady.Get(), FProcess.Handle()};
   if (::WaitForMultipleObjects(2, waits, FALSE, kw::test::kTestDeadlineMs) != WAIT_OBJECT_0) {
     throw Exception(u"The test sign-in application did not show its window");

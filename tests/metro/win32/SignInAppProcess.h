@@ -18,9 +18,9 @@ namespace kw::metro::test {
 // been raised when the call returns. The process is ended when the object goes.
 class TSignInAppProcess {
  public:
-  // Starts the variant and waits until its window is shown; raises an Exception when it
-  // does not come up within the tests' deadline.
-  explicit TSignInAppProcess(std::u16string_view AVariant = u"plain");
+  // Starts the variant (in AFolder, when given) and waits until its window is shown; raises
+  // an Exception when it does not come up within the tests' deadline.
+  explicit TSignInAppProcess(std::u16string_view AVariant = u"plain", std::u16string_view AFolder = {});
 
   uint32_t ProcessId() const { return FProcess.Pid(); }
   kw::test::TTestProcess& Process() { return FProcess; }

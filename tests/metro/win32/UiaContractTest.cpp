@@ -24,6 +24,8 @@ class TUiaContractDesktop final : public TContractDesktop {
   std::u16string Value(std::string_view AKey) override { return FDesktop.Desktop().Value(AKey); }
   uint32_t ApplicationProcessId() override { return TFakeUiaDesktop::ApplicationProcessId(); }
   std::u16string ApplicationImage() override { return ExecutablePath(); }
+  // The fake serves this process, which whoever ran the tests started.
+  std::optional<uint32_t> ApplicationParentProcessId() override { return std::nullopt; }
 
  private:
   TFakeUiaDesktop FDesktop;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "MetroSide.h"
@@ -89,10 +90,8 @@ json AccountJson(const TAccountValues& AAccount) {
 // a copy of each, and answers the main process's add-account command.
 class TAgent {
  public:
-  explicit TAgent(transport::TtsCustomListener& AListener) : FListener(AListener) {
-    ForEach(&TAgent::Subscribe);
-  }
-  ~TAgent() { ForEach(&TAgent::Unsubscribe); }
+  explicit TAgent(transport::TtsCustomListener& AListener) : FListener(AListener) { SubscribeAll(TAll()); }
+  ~TAgent() { UnsubscribeAll(TAll()); }
   TAgent(const TAgent&) = delete;
   TAgent& operator=(const TAgent&) = delete;
 
@@ -111,28 +110,30 @@ class TAgent {
                         TkwmMetroFormLostFocusNotifyEvent, TkwmFill, TkwmAddMetroAccount,
                         TkwmMetroUnlockRequestMessage, TkwmMetroUnlockMessage>;
   template <class... TMessages>
-  void ForEachOf(void (TAgent::*AStep)(transport::TtsCustomMessageClass), TClasses<TMessages...>) {
-    (((this->*AStep)(transport::MessageClassOf<TMessages>())), ...);
+  void SubscribeAll(TClasses<TMessages...>) {
+    (FListener.Subscribe<TMessages>(Event<TMessages>()), ...);
   }
-  void ForEach(void (TAgent::*AStep)(transport::TtsCustomMessageClass)) { ForEachOf(AStep, TAll()); }
-  transport::TtsMsgReceivedEvent Event() {
-    return transport::TtsMsgReceivedEvent::Bind<&TAgent::Handle>(this);
+  template <class... TMessages>
+  void UnsubscribeAll(TClasses<TMessages...>) {
+    (FListener.Unsubscribe<TMessages>(Event<TMessages>()), ...);
   }
-  void Subscribe(transport::TtsCustomMessageClass AClass) { FListener.Subscribe(AClass, Event()); }
-  void Unsubscribe(transport::TtsCustomMessageClass AClass) { FListener.Unsubscribe(AClass, Event()); }
+  template <class TMessage>
+  transport::TtsMessageEvent<TMessage> Event() {
+    return transport::TtsMessageEvent<TMessage>::template Bind<&TAgent::Handle<TMessage>>(this);
+  }
 
-  void Handle(TtsCustomMessage& AMessage) {
+  template <class TMessage>
+  void Handle(TMessage& AMessage) {
     TReceived received{std::u16string(AMessage.GetClassName()), test::AllProperties(AMessage), nullptr, u""};
-    if (auto* chooseLogin = dynamic_cast<TkwmChooseLogin*>(&AMessage)) {
-      received.Account = std::make_unique<TAccountValues>(test::ValuesOf(chooseLogin->Account()));
+    if constexpr (std::is_same_v<TMessage, TkwmChooseLogin>) {
+      received.Account = std::make_unique<TAccountValues>(test::ValuesOf(AMessage.Account()));
     }
-    if (auto* unlock = dynamic_cast<TkwmMetroUnlockMessage*>(&AMessage))
-      received.Password = unlock->Password();
+    if constexpr (std::is_same_v<TMessage, TkwmMetroUnlockMessage>) received.Password = AMessage.Password();
     Received.push_back(std::move(received));
     // As the agent's add-account dialog would answer, were it a request.
-    if (auto* addAccount = dynamic_cast<TkwmAddMetroAccount*>(&AMessage)) {
-      addAccount->SetAddMetroAccountResult(arAccessDenied);
-      addAccount->SetAddMetroAccountErrorString(u"denied by the agent");
+    if constexpr (std::is_same_v<TMessage, TkwmAddMetroAccount>) {
+      AMessage.SetAddMetroAccountResult(arAccessDenied);
+      AMessage.SetAddMetroAccountErrorString(u"denied by the agent");
     }
   }
 
@@ -164,14 +165,17 @@ class MetroCrossProcess : public transport::test::TWinTransportTest {
 struct ClassCase {
   std::u16string_view name;
   std::function<std::unique_ptr<TtsCustomMessage>()> make;
+  // Whether the main process sends it too. No main process sends a fill: the agent's come
+  // from its own process, and one from outside is dropped.
+  bool fromMainProcess = true;
 };
 
 template <class TMessage>
-ClassCase Class() {
-  return {TMessage::ClassName, [] { return std::make_unique<TMessage>(); }};
+ClassCase Class(bool AFromMainProcess = true) {
+  return {TMessage::ClassName, [] { return std::make_unique<TMessage>(); }, AFromMainProcess};
 }
 
-TEST_F(MetroCrossProcess, EveryClassCrossesToTheMainProcessAndBackWhole) {
+TEST_F(MetroCrossProcess, EveryClassCrossesToTheMainProcessAndEachItSendsBackWhole) {
   TAgent agent(Listener());
   TReferenceMainProcess core(Scenario());
   const ClassCase cases[] = {
@@ -179,7 +183,7 @@ TEST_F(MetroCrossProcess, EveryClassCrossesToTheMainProcessAndBackWhole) {
       Class<TkwmMetroInvokedEvent>(),
       Class<TkwmChooseLogin>(),
       Class<TkwmMetroFormLostFocusNotifyEvent>(),
-      Class<TkwmFill>(),
+      Class<TkwmFill>(false),
       Class<TkwmAddMetroAccount>(),
       Class<TkwmMetroUnlockRequestMessage>(),
       Class<TkwmMetroUnlockMessage>(),
@@ -196,6 +200,7 @@ TEST_F(MetroCrossProcess, EveryClassCrossesToTheMainProcessAndBackWhole) {
     EXPECT_EQ(received.at("properties"), kwcore::PropertiesToJson(message->Properties(), &IsPassword));
     // Nothing came back that the main process did not change.
     EXPECT_EQ(test::AllProperties(*message), properties);
+    if (!c.fromMainProcess) continue;
 
     agent.Received.clear();
     const std::vector<json> lines = core.Command(SendCommand(*message));

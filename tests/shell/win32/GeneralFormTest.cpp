@@ -12,7 +12,9 @@
 
 #include "metro/AgentTestSupport.h"
 #include "metro/MetroTestSupport.h"
+#include "metro_ui/AccountValues.h"
 #include "metro_ui/MetroMessages.h"
+#include "metro_ui/NotificationFakes.h"
 #include "support/CapturingTraceListener.h"
 #include "support/TestClock.h"
 #include "support/win32/MessagePump.h"
@@ -54,6 +56,15 @@ class GeneralForm : public testing::Test {
   void SetUp() override {
     transport::InitializeWindowTransport();
     metro_ui::RegisterMetroMessages();
+    // The layer as the program makes it, with dialogs that a test would press.
+    metro_ui::SetMetroNotificationClass([]() -> std::unique_ptr<metro_ui::TMetroNotification> {
+      return std::make_unique<metro_ui::TMetroLocalNotification>(
+          std::make_unique<metro_ui::test::TFakeDialogs>());
+    });
+  }
+  void TearDown() override {
+    metro_ui::FreeMetroNotification();
+    metro_ui::SetMetroNotificationClass(nullptr);
   }
 
   TfrmGeneral::TSettings Settings() {
@@ -123,8 +134,8 @@ TEST_F(GeneralForm, CreationSwitchesTheQueueOnTakesTheLostFocusNoticeAndStartsTh
   EXPECT_EQ(FDesktop->SubscriptionCount(), 0u);
 }
 
-TEST_F(GeneralForm, AFillCommandIsTakenAtOnceNotAtTheNextPass) {
-  // The clock stands still: no pass ever comes due, so only the queued command wakes one.
+TEST_F(GeneralForm, AChooseLoginWithALoginIDFillsTheFormAtOnceNotAtTheNextPass) {
+  // The clock stands still: no pass ever comes due, so only the fill given wakes one.
   kw::test::TTestClock clock;
   TfrmGeneral form(Settings());
   ASSERT_TRUE(WaitUntilReady());
@@ -133,18 +144,46 @@ TEST_F(GeneralForm, AFillCommandIsTakenAtOnceNotAtTheNextPass) {
   EXPECT_EQ(FPeers.Briefs(),
             (std::vector<std::u16string>{u"PasswordSelected " + FMail, u"Detected " + FMail}));
 
+  metro_ui::TkwmChooseLogin chooseLogin;
+  chooseLogin.SetID(FMail);
+  chooseLogin.SetControlRect({433, 350, 933, 382});
+  chooseLogin.SetAccount(
+      metro_ui::test::MakeAccount({u"acc-1",
+                                   metro::test::MailLink,
+                                   u"Mail",
+                                   u"",
+                                   false,
+                                   {{u"L1", u"alice", u"secret"}, {u"L2", u"bob", u"other"}}})
+          .get());
+  chooseLogin.SetLoginID(u"L1");
+  ASSERT_TRUE(Post(chooseLogin));
+  EXPECT_TRUE(kw::test::PumpMessagesUntil([&] { return FDesktop->Value("mail-password") == u"secret"; }));
+  EXPECT_EQ(FDesktop->Value("mail-login"), u"alice");
+  EXPECT_TRUE(Traced(FTraces, u"<Incoming message>: kwmChooseLogin"));
+}
+
+TEST_F(GeneralForm, AFillPostedToTheWindowFillsNothing) {
+  TProcessListener& listener = ProcessListener();
+  TfrmGeneral form(Settings());
+  ASSERT_TRUE(WaitUntilReady());
+  FDesktop->Focus("mail-password");
+  ASSERT_TRUE(FPeers.WaitForReports(2));
+
+  // As a fake main process would send it: every fill reaches the agent in memory, so one at
+  // the window came from another process.
   metro_ui::TkwmFill fill;
   fill.SetID(FMail);
   fill.SetLink(metro::test::MailLink);
-  fill.SetLogin(u"alice");
-  fill.SetPassword(u"secret");
-  fill.SetAutoSubmit(false);
+  fill.SetLogin(u"mallory");
+  fill.SetPassword(u"not-yours");
   ASSERT_TRUE(Post(fill));
-  EXPECT_TRUE(kw::test::PumpMessagesUntil([&] { return FDesktop->Value("mail-password") == u"secret"; }));
-  EXPECT_EQ(FDesktop->Value("mail-login"), u"alice");
-  EXPECT_TRUE(kw::test::PumpMessagesUntil([&] {
-    return !ProcessListener().IsMessageQueued(transport::MessageClassOf<metro_ui::TkwmFill>());
-  })) << "answered and gone from the queue";
+  EXPECT_TRUE(kw::test::PumpMessagesUntil(
+      [&] { return Traced(FTraces, u"<Incoming message>: kwmFill from another process, dropped"); }));
+  EXPECT_FALSE(listener.IsMessageQueued(transport::MessageClassOf<metro_ui::TkwmFill>()))
+      << "not even queued";
+  // Two passes come and go; nothing is written.
+  EXPECT_FALSE(kw::test::PumpMessagesUntil([&] { return !FDesktop->Value("mail-login").empty(); }, 2500));
+  EXPECT_EQ(FDesktop->Value("mail-password"), u"");
 }
 
 TEST_F(GeneralForm, ItsDestructionWaitsForTheAgentWhileTheMainThreadAnswersItsWindows) {

@@ -16,8 +16,9 @@ namespace kw::test {
 
 using nlohmann::json;
 
-TReferenceMainProcess::TReferenceMainProcess(const json& AScenario, std::u16string_view AProgram)
-    : FLogPath(FFolder.PathOf(u"kwcore.log")) {
+TReferenceMainProcess::TReferenceMainProcess(const json& AScenario, std::u16string_view AProgram,
+                                             std::u16string_view ALogPath)
+    : FLogPath(ALogPath.empty() ? FFolder.PathOf(u"kwcore.log") : std::u16string(ALogPath)) {
   const std::u16string scenarioPath = FFolder.PathOf(u"scenario.json");
   {
     const unique_file file(::CreateFileW(reinterpret_cast<const wchar_t*>(scenarioPath.c_str()),
@@ -26,11 +27,13 @@ TReferenceMainProcess::TReferenceMainProcess(const json& AScenario, std::u16stri
     DWORD written = 0;
     ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
+  // A log left by an earlier run would be read as this one's until kwcore replaces it.
+  ::DeleteFileW(reinterpret_cast<const wchar_t*>(FLogPath.c_str()));
   FProcess = std::make_unique<TTestProcess>(
       TestProgramPath(AProgram),
       Format(u"\"/scenario:%s\" \"/log:%s\" /agentpid:%u",
              {scenarioPath, FLogPath, static_cast<uint32_t>(::GetCurrentProcessId())}),
-      TTestProcess::TInput::Pipe);
+      TTestProcess::TInput::Pipe, FFolder.Path());
   const std::optional<json> ready = WaitFor("ready");
   EXPECT_TRUE(ready) << "kwcore.exe did not get ready";
   if (ready) FWindow = WindowFromUInt32(ready->at("window").get<uint32_t>());

@@ -24,9 +24,11 @@ class TReferenceMainProcess {
  public:
   // Starts it from the folder of the running test program and waits until it has
   // published its transport window; the test fails when it does not. AProgram: the file
-  // name of the copy to run, for a copy under another name.
+  // name of the copy to run, for a copy under another name. ALogPath: where its log goes,
+  // to outlive it (by default it goes with the process's temporary folder).
   explicit TReferenceMainProcess(const nlohmann::json& AScenario,
-                                 std::u16string_view AProgram = u"kwcore.exe");
+                                 std::u16string_view AProgram = u"kwcore.exe",
+                                 std::u16string_view ALogPath = {});
   // Asks it to stop, and ends it when it does not.
   ~TReferenceMainProcess();
   // Asks it to stop and waits for it: its exit code once it has ended (again on a later
@@ -36,6 +38,8 @@ class TReferenceMainProcess {
   TReferenceMainProcess& operator=(const TReferenceMainProcess&) = delete;
 
   uint32_t Pid() const { return FProcess->Pid(); }
+  // The folder of its scenario and its log, which it runs in and no other process does.
+  const std::u16string& Folder() const { return FFolder.Path(); }
   // Its transport window, as its ready line gives it.
   HWND Window() const { return FWindow; }
   TTestProcess& Process() { return *FProcess; }
@@ -51,6 +55,7 @@ class TReferenceMainProcess {
   std::optional<nlohmann::json> WaitFor(std::string_view AEvent, uint32_t ATimeoutMs = kTestDeadlineMs);
   // Every line logged so far.
   std::vector<nlohmann::json> Lines();
+  const std::u16string& LogPath() const { return FLogPath; }
   // "stats": its live section objects, clones and open handles.
   nlohmann::json Stats();
 

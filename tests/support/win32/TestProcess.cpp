@@ -13,7 +13,8 @@ const wchar_t* W(const std::u16string& AText) { return reinterpret_cast<const wc
 
 }  // namespace
 
-TTestProcess::TTestProcess(std::u16string_view AProgram, std::u16string_view AArguments, TInput AInput) {
+TTestProcess::TTestProcess(std::u16string_view AProgram, std::u16string_view AArguments, TInput AInput,
+                           std::u16string_view AFolder) {
   const std::u16string program(AProgram);
   std::u16string commandLine = u"\"" + program + u"\"";
   if (!AArguments.empty()) commandLine += u" " + std::u16string(AArguments);
@@ -35,8 +36,9 @@ TTestProcess::TTestProcess(std::u16string_view AProgram, std::u16string_view AAr
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   }
   PROCESS_INFORMATION info{};
+  const std::u16string folder(AFolder);
   Win32Check(::CreateProcessW(W(program), buffer.data(), nullptr, nullptr, AInput == TInput::Pipe, 0, nullptr,
-                              nullptr, &startup, &info),
+                              folder.empty() ? nullptr : W(folder), &startup, &info),
              u"CreateProcessW");
   const unique_handle thread(info.hThread);
   FProcess.Reset(info.hProcess);

@@ -23,10 +23,10 @@ class TTestProcess {
     Pipe,
   };
 
-  // Runs AProgram with AArguments as the rest of its command line; raises EOSError when
-  // the system cannot start it.
+  // Runs AProgram with AArguments as the rest of its command line, in AFolder when given
+  // (else in the test's current folder); raises EOSError when the system cannot start it.
   TTestProcess(std::u16string_view AProgram, std::u16string_view AArguments,
-               TInput AInput = TInput::Inherited);
+               TInput AInput = TInput::Inherited, std::u16string_view AFolder = {});
   ~TTestProcess();
   TTestProcess(const TTestProcess&) = delete;
   TTestProcess& operator=(const TTestProcess&) = delete;

@@ -31,6 +31,12 @@ TEST(LogFileSharing, OthersMayReadTheLogWhileItIsWrittenButNotWrite) {
     unique_file writer = Open(file, GENERIC_WRITE);
     EXPECT_FALSE(writer);
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    // Nor delete or rename it: the agent writes on without looking for the file again.
+    const auto* name = reinterpret_cast<const wchar_t*>(file.c_str());
+    EXPECT_FALSE(::DeleteFileW(name));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    const std::u16string moved = file + u".moved";
+    EXPECT_FALSE(::MoveFileW(name, reinterpret_cast<const wchar_t*>(moved.c_str())));
 
     // While someone reads, the agent still writes.
     system.TraceSource(u"KEYWARD_LOG").Trace(etInfo, 911, u"second");
