@@ -52,7 +52,7 @@ class OwnDialogs : public testing::Test {
     settings.Backend = std::make_unique<TOwnWindowsBackend>(FSession);
     settings.MainProcess = &FPeers.MainProcessDispatcher();
     settings.OwnProcess = &FPeers.OwnProcessDispatcher();
-    settings.Listener = &FPeers.OwnProcessListener();
+    settings.Commands = FPeers.Commands();
     settings.OwnProcessId = AOwnProcessId;
     settings.OnReady = [this] { FReady = true; };
     settings.OnPass = [this] { ++FPasses; };
