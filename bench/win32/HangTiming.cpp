@@ -31,7 +31,8 @@ struct TFigures {
     std::vector<double> sorted = Values;
     std::sort(sorted.begin(), sorted.end());
     if (sorted.empty()) return 0;
-    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(AShare * static_cast<double>(sorted.size())))];
+    return sorted[std::min(sorted.size() - 1,
+                           static_cast<size_t>(AShare * static_cast<double>(sorted.size())))];
   }
 };
 
@@ -93,7 +94,8 @@ int main() {
 #else
   const char* build = "Debug";
 #endif
-  std::printf("Under Wine, %s build; a call's bound: %u ms\n\n", build, metro::TBoundedCalls::DefaultTimeoutMs);
+  std::printf("Under Wine, %s build; a call's bound: %u ms\n\n", build,
+              metro::TBoundedCalls::DefaultTimeoutMs);
   Report("fill, then another form detected: application answers", stalls[0]);
   Report("fill, then another form detected: application hung", stalls[1]);
   Report("halt until TileAgent.exe ended: application answers", halts[0]);

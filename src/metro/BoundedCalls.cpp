@@ -102,7 +102,8 @@ class TBoundedCalls::THungApplications {
 
   // Under FLock.
   void Forget() {
-    auto answering = std::find_if(FEntries.begin(), FEntries.end(), [](const auto& A) { return !A.second.Hung; });
+    auto answering =
+        std::find_if(FEntries.begin(), FEntries.end(), [](const auto& A) { return !A.second.Hung; });
     FEntries.erase(answering != FEntries.end() ? answering : FEntries.begin());
   }
 
@@ -154,7 +155,8 @@ bool TBoundedCalls::TScope::Enter(const TApplication& AApplication) {
   return true;
 }
 
-void TBoundedCalls::TWorker::Run(std::shared_ptr<TShared> AShared, std::shared_ptr<TWorker> AWorker) noexcept {
+void TBoundedCalls::TWorker::Run(std::shared_ptr<TShared> AShared,
+                                 std::shared_ptr<TWorker> AWorker) noexcept {
   TShared& shared = *AShared;
   TWorker& worker = *AWorker;
   try {
@@ -283,7 +285,8 @@ bool TBoundedCalls::Run(const TApplication& AApplication, TJob AJob, TKind AKind
     }
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) break;
-    slot->Done.wait_for(lock, std::min<std::chrono::steady_clock::duration>(deadline - now, InterruptionLookMs));
+    slot->Done.wait_for(lock,
+                        std::min<std::chrono::steady_clock::duration>(deadline - now, InterruptionLookMs));
   }
   if (slot->Finished) {
     const TApplication answered = slot->Current;
@@ -296,7 +299,8 @@ bool TBoundedCalls::Run(const TApplication& AApplication, TJob AJob, TKind AKind
   const TApplication hung = slot->Current;
   // A job that went through many applications, each answering, may run out of time in the
   // last one: that one is taken for hung only when it had much of the time to itself.
-  const bool longInIt = std::chrono::steady_clock::now() - slot->Entered >= std::chrono::milliseconds(timeout / 2);
+  const bool longInIt =
+      std::chrono::steady_clock::now() - slot->Entered >= std::chrono::milliseconds(timeout / 2);
   lock.unlock();
   // The worker is the call's from now on; it ends when the call returns.
   worker->Thread.detach();

@@ -162,7 +162,9 @@ auto TBoundedCalls::Call(const TApplication& AApplication, TFunction AFunction, 
   auto result = std::make_shared<TResult<T>>();
   const bool done = Run(
       AApplication,
-      [result, function = std::move(AFunction)](TScope& AScope) mutable { result->Value.emplace(function(AScope)); },
+      [result, function = std::move(AFunction)](TScope& AScope) mutable {
+        result->Value.emplace(function(AScope));
+      },
       AKind);
   if (!done || !result->Value) return std::nullopt;
   // What the move leaves behind is wiped when the result goes.

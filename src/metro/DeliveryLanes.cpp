@@ -33,7 +33,8 @@ thread_local const void* CurrentLanes = nullptr;
 
 }  // namespace
 
-TDeliveryLanes::TDeliveryLanes(TSettings ASettings) : FShared(std::make_shared<TShared>(std::move(ASettings))) {}
+TDeliveryLanes::TDeliveryLanes(TSettings ASettings)
+    : FShared(std::make_shared<TShared>(std::move(ASettings))) {}
 
 TDeliveryLanes::~TDeliveryLanes() { Stop(FShared->Settings.EndTimeoutMs); }
 

@@ -85,7 +85,8 @@ TEST(BoundedCalls, AnApplicationThatDoesNotAnswerCostsOneTimeOutAndIsSkippedUnti
   EXPECT_LT(took, 2000ms);
   // Skipped at once from now on, without a call and without asking, until the probe is due.
   const auto skipped = TClock::now();
-  for (int i = 0; i < 20; ++i) EXPECT_FALSE(calls.Run(Mail, [mail](TBoundedCalls::TScope&) { mail->Call(); }));
+  for (int i = 0; i < 20; ++i)
+    EXPECT_FALSE(calls.Run(Mail, [mail](TBoundedCalls::TScope&) { mail->Call(); }));
   EXPECT_LT(TClock::now() - skipped, 150ms);
   EXPECT_EQ(mail->Calls(), 1);
   EXPECT_EQ(asked, 0);
@@ -170,13 +171,15 @@ TEST(BoundedCalls, TheInterruptionEndsTheCallUnderWayAtOnceAndRefusesTheNextButT
   std::atomic<bool> ran{false};
   EXPECT_FALSE(calls.Run(News, [&](TBoundedCalls::TScope&) { ran = true; }));
   EXPECT_FALSE(ran);
-  EXPECT_TRUE(calls.Run(News, [&](TBoundedCalls::TScope&) { ran = true; }, TBoundedCalls::TKind::Cleanup));
+  EXPECT_TRUE(calls.Run(
+      News, [&](TBoundedCalls::TScope&) { ran = true; }, TBoundedCalls::TKind::Cleanup));
   EXPECT_TRUE(ran);
   // A clean-up that does not return is bounded by the clean-up's own deadline.
   const auto news = std::make_shared<THungApplication>();
   auto openNews = ScopeExit([news]() noexcept { news->Open(); });
   const auto start = TClock::now();
-  EXPECT_FALSE(calls.Run(News, [news](TBoundedCalls::TScope&) { news->Call(); }, TBoundedCalls::TKind::Cleanup));
+  EXPECT_FALSE(calls.Run(
+      News, [news](TBoundedCalls::TScope&) { news->Call(); }, TBoundedCalls::TKind::Cleanup));
   EXPECT_LT(TClock::now() - start, 5000ms);
 }
 

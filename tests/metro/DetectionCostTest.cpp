@@ -46,7 +46,10 @@ class TCountingFocusHandler final : public IFocusChangedEventHandler {
       TLiveReader reader(*FAutomation);
       pass = RunFocusPass(reader, FAnalyzator, FList, FAutomation, ASender);
     }
-    TPass noted{FAutomation->Calls().Total() - before, FAutomation->PlatformCalls() - platformBefore, {}, {},
+    TPass noted{FAutomation->Calls().Total() - before,
+                FAutomation->PlatformCalls() - platformBefore,
+                {},
+                {},
                 pass.IsNew};
     if (pass.Form) {
       noted.FormID = pass.Form->GetID();

@@ -317,7 +317,8 @@ TEST(TileAgentStop, ACallbackThatHangsHoldsTheStopForItsBoundAndTheSessionNeverE
   EXPECT_GE(took, std::chrono::milliseconds(TTileAgent::DrainTimeout - 100)) << "the callback had its chance";
   EXPECT_TRUE(pump.RegistrationsGone);
   const auto lines = test::TraceLines(capture);
-  EXPECT_TRUE(test::ContainsInOrder(lines, {u"Metro events still under way at the stop"})) << test::Joined(lines);
+  EXPECT_TRUE(test::ContainsInOrder(lines, {u"Metro events still under way at the stop"}))
+      << test::Joined(lines);
   {
     std::lock_guard guard(rig.FLog->Lock);
     EXPECT_EQ(rig.FLog->Left, 1);

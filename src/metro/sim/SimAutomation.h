@@ -57,7 +57,8 @@ class TSimPattern final : public TAutomationPattern {
 // A session with event threads of its own, which its end stops and joins.
 class TSimAutomation final : public TAutomation {
  public:
-  TSimAutomation(std::shared_ptr<TSimState> AState, uint64_t ASession, std::shared_ptr<TSimEventQueue> AEvents)
+  TSimAutomation(std::shared_ptr<TSimState> AState, uint64_t ASession,
+                 std::shared_ptr<TSimEventQueue> AEvents)
       : FState(std::move(AState)), FSession(ASession), FEvents(std::move(AEvents)) {}
   ~TSimAutomation() override;
 

@@ -325,8 +325,8 @@ void TSimState::Raise(TEventId AEvent, uint64_t ANode) {
     const auto events = subscription.Events.lock();
     if (!events) continue;
     events->Push([handler = subscription.Handler,
-                 sender = MakeElement(subscription.Counter, ANode, &subscription.Request),
-                 AEvent] { handler->HandleAutomationEvent(sender, AEvent); });
+                  sender = MakeElement(subscription.Counter, ANode, &subscription.Request),
+                  AEvent] { handler->HandleAutomationEvent(sender, AEvent); });
   }
 }
 
@@ -336,7 +336,7 @@ void TSimState::RaiseFocus(uint64_t ANode) {
     const auto events = subscription.Events.lock();
     if (!events) continue;
     events->Push([handler = subscription.FocusHandler,
-                 sender = MakeElement(subscription.Counter, ANode, &subscription.Request)] {
+                  sender = MakeElement(subscription.Counter, ANode, &subscription.Request)] {
       handler->HandleFocusChangedEvent(sender);
     });
   }

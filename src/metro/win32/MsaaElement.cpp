@@ -79,7 +79,8 @@ class TMsaaPattern final : public TAutomationPattern {
 }  // namespace
 
 TApplication WindowApplication(HWND AWindow) {
-  return {::GetWindowThreadProcessId(AWindow, nullptr), static_cast<uint64_t>(reinterpret_cast<uintptr_t>(AWindow))};
+  return {::GetWindowThreadProcessId(AWindow, nullptr),
+          static_cast<uint64_t>(reinterpret_cast<uintptr_t>(AWindow))};
 }
 
 bool IsAliveWindow(HWND AWindow, uint32_t AProcessId) {
@@ -133,12 +134,12 @@ std::optional<TPropertyValue> TMsaaElement::DoGetCachedPropertyValue(TPropertyId
   if (FPendingRequest) {
     // The handle of a window that has gone (or is another process's now) asks nothing.
     if (Alive()) {
-      auto cache = FContext->Bounded->Call(WindowApplication(FWindow),
-                                           [calls = FContext->Calls, window = FWindow,
-                                            request = *FPendingRequest](TScope&) {
-                                             TMsaaWindow msaa(window, *calls);
-                                             return ReadCache(msaa, request);
-                                           });
+      auto cache = FContext->Bounded->Call(
+          WindowApplication(FWindow),
+          [calls = FContext->Calls, window = FWindow, request = *FPendingRequest](TScope&) {
+            TMsaaWindow msaa(window, *calls);
+            return ReadCache(msaa, request);
+          });
       if (cache) FCache = std::move(*cache);
       if (cache) WipeCache(*cache);
     }
@@ -156,8 +157,8 @@ std::optional<TElementArray> TMsaaElement::DoFindAll(TTreeScope AScope, const TC
   std::optional<TCacheRequest> request;
   if (ARequest) request = *ARequest;
   auto found = FContext->Bounded->Call(
-      WindowApplication(FWindow), [context = FContext, window = FWindow, tree = AScope, condition = ACondition,
-                                   request](TScope& ACalls) {
+      WindowApplication(FWindow),
+      [context = FContext, window = FWindow, tree = AScope, condition = ACondition, request](TScope& ACalls) {
         std::vector<HWND> windows;
         if (tree == TTreeScope::Element || tree == TTreeScope::Subtree) windows.push_back(window);
         if (tree != TTreeScope::Element) CollectChildren(window, tree != TTreeScope::Children, windows);
@@ -179,12 +180,13 @@ std::optional<TElementArray> TMsaaElement::DoFindAll(TTreeScope AScope, const TC
 
 std::shared_ptr<TAutomationPattern> TMsaaElement::DoGetCurrentPattern(TPatternId AId) {
   if (!Alive()) return nullptr;
-  const auto has =
-      FContext->Bounded->Call(WindowApplication(FWindow), [calls = FContext->Calls, window = FWindow, AId](TScope&) {
+  const auto has = FContext->Bounded->Call(
+      WindowApplication(FWindow), [calls = FContext->Calls, window = FWindow, AId](TScope&) {
         TMsaaWindow msaa(window, *calls);
         if (AId == TPatternId::Value) return msaa.HasValuePattern();
         if (AId == TPatternId::Window) return msaa.HasWindowPattern();
-        return msaa.Property(TPropertyId::IsLegacyIAccessiblePatternAvailable) == std::optional<TPropertyValue>(true);
+        return msaa.Property(TPropertyId::IsLegacyIAccessiblePatternAvailable) ==
+               std::optional<TPropertyValue>(true);
       });
   if (!has.value_or(false)) return nullptr;
   return std::make_shared<TMsaaPattern>(FContext, FWindow, FProcessId, AId);
@@ -195,7 +197,9 @@ TElement TMsaaElement::DoBuildUpdatedCache(const TCacheRequest& ARequest) {
   return Read(FContext, FWindow, &ARequest);
 }
 
-const TMsaaElement* AsMsaa(const TElement& AElement) { return dynamic_cast<const TMsaaElement*>(AElement.get()); }
+const TMsaaElement* AsMsaa(const TElement& AElement) {
+  return dynamic_cast<const TMsaaElement*>(AElement.get());
+}
 
 HWND MsaaElementWindow(const TElement& AElement) {
   const TMsaaElement* element = AsMsaa(AElement);

@@ -45,7 +45,8 @@ class TMsaaElement final : public TAutomationElement {
   // window's application did not answer. ARequest null: nothing cached.
   static TElement Read(const TMsaaContextPtr& AContext, HWND AWindow, const TCacheRequest* ARequest);
   // The same, on the calling thread: for a worker's job.
-  static TElement ReadHere(const TMsaaContextPtr& AContext, TMsaaWindow& AWindow, const TCacheRequest* ARequest);
+  static TElement ReadHere(const TMsaaContextPtr& AContext, TMsaaWindow& AWindow,
+                           const TCacheRequest* ARequest);
 
   HWND Window() const { return FWindow; }
   uint32_t ProcessId() const { return FProcessId; }

@@ -2,8 +2,8 @@
 
 #include <objbase.h>
 
-#include "trace/MetroTrace.h"
 #include "metro/win32/PlatformAutomation.h"
+#include "trace/MetroTrace.h"
 #include "util/win32/Win32Error.h"
 
 namespace kw::metro {

@@ -47,7 +47,8 @@ bool ProcessAnswers(const TApplication& AApplication, TPlatformCalls& ACalls) {
   for (HWND window : search.Windows) {
     DWORD_PTR answer = 0;
     ++ACalls;
-    if (!::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, TUiaAutomation::ProbeTimeoutMs, &answer))
+    if (!::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, TUiaAutomation::ProbeTimeoutMs,
+                               &answer))
       return false;
   }
   return true;
@@ -58,7 +59,9 @@ TUiaContextPtr MakeContext(std::shared_ptr<TCallCounter> ACounter, TComPtr<IUIAu
   auto calls = std::make_shared<TPlatformCalls>(0);
   ASettings.ThreadStart = JoinWorkerToCom;
   ASettings.ThreadEnd = LeaveWorkerCom;
-  ASettings.Answers = [calls](const TApplication& AApplication) { return ProcessAnswers(AApplication, *calls); };
+  ASettings.Answers = [calls](const TApplication& AApplication) {
+    return ProcessAnswers(AApplication, *calls);
+  };
   auto context = std::make_shared<TUiaContext>();
   context->Counter = std::move(ACounter);
   context->Calls = std::move(calls);
@@ -131,22 +134,23 @@ TElement TUiaAutomation::Wrap(IUIAutomationElement* AElement) {
 }
 
 TElement TUiaAutomation::DoGetRootElement(const TCacheRequest* ARequest) {
-  auto root = FContext->Bounded->Call({}, [context = FContext, request = Copy(ARequest)](TScope&) -> TElement {
-    IUIAutomation& automation = *context->Automation.Get();
-    TComPtr<IUIAutomationElement> found;
-    HRESULT result = E_FAIL;
-    if (request) {
-      const auto platformRequest = MakeCacheRequest(automation, *request);
-      if (!platformRequest) return nullptr;
-      ++*context->Calls;
-      result = automation.GetRootElementBuildCache(platformRequest.Get(), found.Put());
-    } else {
-      ++*context->Calls;
-      result = automation.GetRootElement(found.Put());
-    }
-    if (result != S_OK || !found) return nullptr;
-    return TUiaElement::Wrap(context, std::move(found), request ? &*request : nullptr, 0);
-  });
+  auto root =
+      FContext->Bounded->Call({}, [context = FContext, request = Copy(ARequest)](TScope&) -> TElement {
+        IUIAutomation& automation = *context->Automation.Get();
+        TComPtr<IUIAutomationElement> found;
+        HRESULT result = E_FAIL;
+        if (request) {
+          const auto platformRequest = MakeCacheRequest(automation, *request);
+          if (!platformRequest) return nullptr;
+          ++*context->Calls;
+          result = automation.GetRootElementBuildCache(platformRequest.Get(), found.Put());
+        } else {
+          ++*context->Calls;
+          result = automation.GetRootElement(found.Put());
+        }
+        if (result != S_OK || !found) return nullptr;
+        return TUiaElement::Wrap(context, std::move(found), request ? &*request : nullptr, 0);
+      });
   return root ? std::move(*root) : nullptr;
 }
 
@@ -163,15 +167,17 @@ TElement TUiaAutomation::Walk(const TElement& AElement, const TCacheRequest* ARe
         if (request) {
           const auto platformRequest = MakeCacheRequest(*context->Automation.Get(), *request);
           if (!platformRequest) return nullptr;
-          result = AParent ? walker->GetParentElementBuildCache(from.Get(), platformRequest.Get(), step.Put())
-                           : walker->GetFirstChildElementBuildCache(from.Get(), platformRequest.Get(), step.Put());
+          result =
+              AParent ? walker->GetParentElementBuildCache(from.Get(), platformRequest.Get(), step.Put())
+                      : walker->GetFirstChildElementBuildCache(from.Get(), platformRequest.Get(), step.Put());
         } else {
           result = AParent ? walker->GetParentElement(from.Get(), step.Put())
                            : walker->GetFirstChildElement(from.Get(), step.Put());
         }
         if (result != S_OK || !step) return nullptr;
         // A parent may be another process's (the desktop's); a child is taken to be the same's.
-        return TUiaElement::Wrap(context, std::move(step), request ? &*request : nullptr, AParent ? 0 : processId);
+        return TUiaElement::Wrap(context, std::move(step), request ? &*request : nullptr,
+                                 AParent ? 0 : processId);
       });
   return found ? std::move(*found) : nullptr;
 }
@@ -194,7 +200,8 @@ std::optional<bool> TUiaAutomation::DoCompareElements(const TElement& A, const T
        second = TComPtr<IUIAutomationElement>::AddRef(b->Element())](TScope&) -> std::optional<bool> {
         BOOL result = FALSE;
         ++*context->Calls;
-        if (context->Automation->CompareElements(first.Get(), second.Get(), &result) != S_OK) return std::nullopt;
+        if (context->Automation->CompareElements(first.Get(), second.Get(), &result) != S_OK)
+          return std::nullopt;
         return result != FALSE;
       });
   return same ? *same : std::nullopt;
@@ -217,27 +224,27 @@ std::optional<TEventSubscription> TUiaAutomation::DoAddAutomationEventHandler(
     std::shared_ptr<IAutomationEventHandler> AHandler) {
   const TUiaElement* element = AsUia(AElement);
   if (!element || !AHandler) return std::nullopt;
-  auto handler = TUiaAutomationEventHandler::Create(std::move(AHandler), SenderFactory(FContext, ARequest),
-                                                     FDeliveries);
+  auto handler =
+      TUiaAutomationEventHandler::Create(std::move(AHandler), SenderFactory(FContext, ARequest), FDeliveries);
   if (!handler) return std::nullopt;
   TRegistration registration;
   registration.Event = static_cast<EVENTID>(AEventId);
   registration.Element = TComPtr<IUIAutomationElement>::AddRef(element->Element());
   registration.Handler = TComPtr<IUnknown>::AddRef(static_cast<IUIAutomationEventHandler*>(handler.Get()));
   registration.ProcessId = element->ProcessId();
-  const bool added =
-      FContext->Bounded
-          ->Call(ProcessApplication(element->ProcessId()),
-                 [context = FContext, handler, registered = registration.Element, event = registration.Event,
-                  request = ARequest, AScope](TScope&) {
-                   const auto platformRequest = MakeCacheRequest(*context->Automation.Get(), request);
-                   if (!platformRequest) return false;
-                   ++*context->Calls;
-                   return context->Automation->AddAutomationEventHandler(event, registered.Get(),
-                                                                         static_cast<TreeScope>(AScope),
-                                                                         platformRequest.Get(), handler.Get()) == S_OK;
-                 })
-          .value_or(false);
+  const bool added = FContext->Bounded
+                         ->Call(ProcessApplication(element->ProcessId()),
+                                [context = FContext, handler, registered = registration.Element,
+                                 event = registration.Event, request = ARequest, AScope](TScope&) {
+                                  const auto platformRequest =
+                                      MakeCacheRequest(*context->Automation.Get(), request);
+                                  if (!platformRequest) return false;
+                                  ++*context->Calls;
+                                  return context->Automation->AddAutomationEventHandler(
+                                             event, registered.Get(), static_cast<TreeScope>(AScope),
+                                             platformRequest.Get(), handler.Get()) == S_OK;
+                                })
+                         .value_or(false);
   if (!added) {
     MayBeRegistered();
     return std::nullopt;
@@ -249,7 +256,7 @@ std::optional<TEventSubscription> TUiaAutomation::DoAddFocusChangedEventHandler(
     const TCacheRequest& ARequest, std::shared_ptr<IFocusChangedEventHandler> AHandler) {
   if (!AHandler) return std::nullopt;
   auto handler = TUiaFocusChangedEventHandler::Create(std::move(AHandler), SenderFactory(FContext, ARequest),
-                                                       FDeliveries);
+                                                      FDeliveries);
   if (!handler) return std::nullopt;
   const bool added = FContext->Bounded
                          ->Call({},
@@ -285,22 +292,23 @@ bool TUiaAutomation::DoRemoveEventHandler(const TEventSubscription& ASubscriptio
   // Outside the lock: removing waits for deliveries under way, whose handlers may register.
   const bool removed =
       FContext->Bounded
-          ->Call(ProcessApplication(registration.ProcessId),
-                 [context = FContext, registration](TScope&) {
-                   HRESULT result = E_FAIL;
-                   ++*context->Calls;
-                   if (registration.Focus) {
-                     const auto handler = registration.Handler.Query<IUIAutomationFocusChangedEventHandler>();
-                     if (handler) result = context->Automation->RemoveFocusChangedEventHandler(handler.Get());
-                   } else {
-                     const auto handler = registration.Handler.Query<IUIAutomationEventHandler>();
-                     if (handler)
-                       result = context->Automation->RemoveAutomationEventHandler(
-                           registration.Event, registration.Element.Get(), handler.Get());
-                   }
-                   return result == S_OK;
-                 },
-                 TKind::Cleanup)
+          ->Call(
+              ProcessApplication(registration.ProcessId),
+              [context = FContext, registration](TScope&) {
+                HRESULT result = E_FAIL;
+                ++*context->Calls;
+                if (registration.Focus) {
+                  const auto handler = registration.Handler.Query<IUIAutomationFocusChangedEventHandler>();
+                  if (handler) result = context->Automation->RemoveFocusChangedEventHandler(handler.Get());
+                } else {
+                  const auto handler = registration.Handler.Query<IUIAutomationEventHandler>();
+                  if (handler)
+                    result = context->Automation->RemoveAutomationEventHandler(
+                        registration.Event, registration.Element.Get(), handler.Get());
+                }
+                return result == S_OK;
+              },
+              TKind::Cleanup)
           .value_or(false);
   if (removed) return true;
   // Still registered with the platform: kept, so that removing all removes it.
@@ -311,12 +319,13 @@ bool TUiaAutomation::DoRemoveEventHandler(const TEventSubscription& ASubscriptio
 
 bool TUiaAutomation::DoRemoveAllEventHandlers() {
   const bool removed = FContext->Bounded
-                           ->Call({},
-                                  [context = FContext](TScope&) {
-                                    ++*context->Calls;
-                                    return context->Automation->RemoveAllEventHandlers() == S_OK;
-                                  },
-                                  TKind::Cleanup)
+                           ->Call(
+                               {},
+                               [context = FContext](TScope&) {
+                                 ++*context->Calls;
+                                 return context->Automation->RemoveAllEventHandlers() == S_OK;
+                               },
+                               TKind::Cleanup)
                            .value_or(false);
   if (!removed) return false;
   std::map<uint64_t, TRegistration> released;

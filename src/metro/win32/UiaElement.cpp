@@ -136,7 +136,8 @@ TElement TUiaElement::Wrap(const TUiaContextPtr& AContext, TComPtr<IUIAutomation
   if (ARequest && ARequest->Contains(TPropertyId::ProcessId)) {
     // The cache is the element's own: reading it asks nobody.
     TVariant value;
-    if (AElement->GetCachedPropertyValue(static_cast<PROPERTYID>(TPropertyId::ProcessId), value.Put()) == S_OK &&
+    if (AElement->GetCachedPropertyValue(static_cast<PROPERTYID>(TPropertyId::ProcessId), value.Put()) ==
+            S_OK &&
         value.Get().vt == VT_I4) {
       processId = static_cast<uint32_t>(value.Get().lVal);
     }
@@ -145,21 +146,21 @@ TElement TUiaElement::Wrap(const TUiaContextPtr& AContext, TComPtr<IUIAutomation
 }
 
 std::optional<TPropertyValue> TUiaElement::DoGetCurrentPropertyValue(TPropertyId AId) {
-  auto value = FContext->Bounded->Call(ProcessApplication(FProcessId),
-                                       [calls = FContext->Calls, element = FElement, AId](TScope&) {
-                                         TVariant variant;
-                                         ++*calls;
-                                         if (element->GetCurrentPropertyValue(static_cast<PROPERTYID>(AId),
-                                                                             variant.Put()) != S_OK)
-                                           return std::optional<TPropertyValue>();
-                                         return PropertyFromVariant(variant.Get());
-                                       });
+  auto value = FContext->Bounded->Call(
+      ProcessApplication(FProcessId), [calls = FContext->Calls, element = FElement, AId](TScope&) {
+        TVariant variant;
+        ++*calls;
+        if (element->GetCurrentPropertyValue(static_cast<PROPERTYID>(AId), variant.Put()) != S_OK)
+          return std::optional<TPropertyValue>();
+        return PropertyFromVariant(variant.Get());
+      });
   return value ? std::move(*value) : std::nullopt;
 }
 
 std::optional<TPropertyValue> TUiaElement::DoGetCachedPropertyValue(TPropertyId AId) const {
   TVariant value;
-  if (FElement->GetCachedPropertyValue(static_cast<PROPERTYID>(AId), value.Put()) != S_OK) return std::nullopt;
+  if (FElement->GetCachedPropertyValue(static_cast<PROPERTYID>(AId), value.Put()) != S_OK)
+    return std::nullopt;
   return PropertyFromVariant(value.Get());
 }
 
@@ -206,15 +207,13 @@ std::optional<TElementArray> TUiaElement::DoFindAll(TTreeScope AScope, const TCo
 }
 
 std::shared_ptr<TAutomationPattern> TUiaElement::DoGetCurrentPattern(TPatternId AId) {
-  auto pattern = FContext->Bounded->Call(ProcessApplication(FProcessId),
-                                         [calls = FContext->Calls, element = FElement, AId](TScope&) {
-                                           TComPtr<IUnknown> found;
-                                           ++*calls;
-                                           if (element->GetCurrentPattern(static_cast<PATTERNID>(AId),
-                                                                          found.Put()) != S_OK)
-                                             found.Reset();
-                                           return found;
-                                         });
+  auto pattern = FContext->Bounded->Call(
+      ProcessApplication(FProcessId), [calls = FContext->Calls, element = FElement, AId](TScope&) {
+        TComPtr<IUnknown> found;
+        ++*calls;
+        if (element->GetCurrentPattern(static_cast<PATTERNID>(AId), found.Put()) != S_OK) found.Reset();
+        return found;
+      });
   if (!pattern || !*pattern) return nullptr;
   return std::make_shared<TUiaPattern>(FContext, AId, std::move(*pattern), FProcessId);
 }
@@ -222,7 +221,8 @@ std::shared_ptr<TAutomationPattern> TUiaElement::DoGetCurrentPattern(TPatternId 
 TElement TUiaElement::DoBuildUpdatedCache(const TCacheRequest& ARequest) {
   auto updated = FContext->Bounded->Call(
       ProcessApplication(FProcessId),
-      [context = FContext, element = FElement, request = ARequest, processId = FProcessId](TScope&) -> TElement {
+      [context = FContext, element = FElement, request = ARequest,
+       processId = FProcessId](TScope&) -> TElement {
         const auto platformRequest = MakeCacheRequest(*context->Automation.Get(), request);
         if (!platformRequest) return nullptr;
         TComPtr<IUIAutomationElement> fresh;
@@ -233,7 +233,9 @@ TElement TUiaElement::DoBuildUpdatedCache(const TCacheRequest& ARequest) {
   return updated ? std::move(*updated) : nullptr;
 }
 
-const TUiaElement* AsUia(const TElement& AElement) { return dynamic_cast<const TUiaElement*>(AElement.get()); }
+const TUiaElement* AsUia(const TElement& AElement) {
+  return dynamic_cast<const TUiaElement*>(AElement.get());
+}
 
 IUIAutomationElement* UiaElement(const TElement& AElement) {
   const TUiaElement* element = AsUia(AElement);

@@ -264,8 +264,10 @@ void TWinEventSource::TShared::Route(const TRaw& ARaw) {
   for (auto& registration : Matching([&](const TWinEventRegistration& ARegistration) {
          return !ARegistration.Focus && ARegistration.Event == *event && InScope(ARaw.Window, ARegistration);
        })) {
-    Lanes.Post(lane, [registration = std::move(registration), make = MakeSender, window = ARaw.Window,
-                      id = *event] { registration->Handler->HandleAutomationEvent(make(window, registration->Request), id); });
+    Lanes.Post(
+        lane, [registration = std::move(registration), make = MakeSender, window = ARaw.Window, id = *event] {
+          registration->Handler->HandleAutomationEvent(make(window, registration->Request), id);
+        });
   }
 }
 
@@ -298,8 +300,9 @@ void TWinEventSource::TShared::Flushed(uint64_t AFlush) {
 
 bool TWinEventSource::TShared::WatchesWindows() {
   std::lock_guard lock(Lock);
-  return std::any_of(Entries.begin(), Entries.end(),
-                     [](const TEntry& AEntry) { return !AEntry.Closed && IsClosedRegistration(*AEntry.Registration); });
+  return std::any_of(Entries.begin(), Entries.end(), [](const TEntry& AEntry) {
+    return !AEntry.Closed && IsClosedRegistration(*AEntry.Registration);
+  });
 }
 
 std::optional<TEventSubscription> TWinEventSource::Add(TWinEventRegistration ARegistration) {
@@ -356,7 +359,8 @@ bool TWinEventSource::Flush(uint32_t ATimeoutMs) {
 }
 
 TWinEventSource::TCounts TWinEventSource::Counts() const {
-  return {FShared->Received.load(std::memory_order_relaxed), FShared->Dropped.load(std::memory_order_relaxed)};
+  return {FShared->Received.load(std::memory_order_relaxed),
+          FShared->Dropped.load(std::memory_order_relaxed)};
 }
 
 bool TWinEventSource::StopDelivery(uint32_t ATimeoutMs) {

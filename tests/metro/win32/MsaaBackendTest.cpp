@@ -92,11 +92,11 @@ TEST_F(MsaaBackend, APasswordBoxTakesAValueButNeverHandsOneOut) {
 // A box with sunken edges, as dialogs make them: its bounding rectangle is its window's,
 // edges included, as UI Automation reports a Win32 control's, not its client area.
 TEST(MsaaBackendRectangles, AControlsBoundingRectangleIsItsWindowRectangleWithItsEdges) {
-  const unique_hwnd window(::CreateWindowExW(0, L"Static", L"Sunken", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200,
-                                             nullptr, nullptr, nullptr, nullptr));
+  const unique_hwnd window(::CreateWindowExW(0, L"Static", L"Sunken", WS_POPUP | WS_VISIBLE, 100, 100, 400,
+                                             200, nullptr, nullptr, nullptr, nullptr));
   ASSERT_TRUE(window);
-  const unique_hwnd box(::CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"", WS_CHILD | WS_VISIBLE, 20, 30, 200, 24,
-                                          window.Get(), nullptr, nullptr, nullptr));
+  const unique_hwnd box(::CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"", WS_CHILD | WS_VISIBLE, 20, 30, 200,
+                                          24, window.Get(), nullptr, nullptr, nullptr));
   ASSERT_TRUE(box);
   RECT windowRect{}, clientRect{};
   ::GetWindowRect(box.Get(), &windowRect);
@@ -223,7 +223,8 @@ TEST(MsaaBackendDelivery, WhatTheFullQueueDropsIsTracedOnceAndLaterEventsComeAga
   constexpr size_t typings = TWinEventSource::Capacity + 200;
   for (size_t i = 0; i < typings; ++i) application.Type(IdPassword, (i % 2) ? u"a" : u"b");
   // Every change has reached the hooks before the routing goes on.
-  ASSERT_TRUE(kw::test::PumpMessagesUntil([&] { return session->EventCounts().Received >= before + typings; }));
+  ASSERT_TRUE(
+      kw::test::PumpMessagesUntil([&] { return session->EventCounts().Received >= before + typings; }));
   EXPECT_GT(session->EventCounts().Dropped, 100u) << "what the full queue could not take";
   gate.Open();
   EXPECT_TRUE(session->FlushEvents(kw::test::kTestDeadlineMs));
@@ -320,8 +321,8 @@ TEST(PlatformAutomation, UnderWineTheAgentTakesTheAccessibilityBackendAndSaysWhy
   // REGDB_E_CLASSNOTREG: Wine registers no UI Automation client. The choice is the system's,
   // and the line says so as a fact, with the result as the system's documentation writes it.
   const auto lines = TraceLines(capture);
-  EXPECT_TRUE(ContainsInOrder(
-      lines, {u"Automation backend: MSAA and WinEvents, as this system offers no UI Automation client (0x80040154)"}))
+  EXPECT_TRUE(ContainsInOrder(lines, {u"Automation backend: MSAA and WinEvents, as this system offers no UI "
+                                      u"Automation client (0x80040154)"}))
       << Joined(lines);
 }
 

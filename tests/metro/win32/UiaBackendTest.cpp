@@ -5,9 +5,9 @@
 
 #include <array>
 #include <atomic>
-#include <limits>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -64,8 +64,8 @@ TEST(UiaBackend, EventHandlerObjectsAreFreeThreadedAndHoldTheirHandlerUntilTheLa
   auto seam = std::make_shared<TCountingFocusHandler>();
   const std::weak_ptr<TCountingFocusHandler> watched = seam;
   const auto deliveries = std::make_shared<TUiaDeliveries>();
-  auto handler =
-      TUiaFocusChangedEventHandler::Create(seam, [](IUIAutomationElement*) { return TElement(); }, deliveries);
+  auto handler = TUiaFocusChangedEventHandler::Create(
+      seam, [](IUIAutomationElement*) { return TElement(); }, deliveries);
   seam.reset();
   ASSERT_TRUE(handler);
   TComPtr<IUnknown> agile;
@@ -228,11 +228,11 @@ TEST(UiaBackend, ItsPlatformCallsAreTheCallsThatMayAskTheApplication) {
   const TDetection detection = Detect(desktop);
   ASSERT_TRUE(detection.Found);
   uint64_t asked = 0;
-  for (TFakeCall call :
-       {TFakeCall::CompareElements, TFakeCall::GetRootElement, TFakeCall::AddEventHandler,
-        TFakeCall::RemoveEventHandler, TFakeCall::RemoveAllEventHandlers, TFakeCall::GetParentElement,
-        TFakeCall::GetFirstChildElement, TFakeCall::FindAll, TFakeCall::GetCurrentPropertyValue,
-        TFakeCall::GetCurrentPattern, TFakeCall::GetPatternValue, TFakeCall::SetValue, TFakeCall::BuildUpdatedCache}) {
+  for (TFakeCall call : {TFakeCall::CompareElements, TFakeCall::GetRootElement, TFakeCall::AddEventHandler,
+                         TFakeCall::RemoveEventHandler, TFakeCall::RemoveAllEventHandlers,
+                         TFakeCall::GetParentElement, TFakeCall::GetFirstChildElement, TFakeCall::FindAll,
+                         TFakeCall::GetCurrentPropertyValue, TFakeCall::GetCurrentPattern,
+                         TFakeCall::GetPatternValue, TFakeCall::SetValue, TFakeCall::BuildUpdatedCache}) {
     asked += desktop.Fake().Calls(call);
   }
   EXPECT_EQ(desktop.Session()->PlatformCalls() - before, asked);
