@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "support/Gate.h"
 #include "support/TestClock.h"
 #include "util/ScopeExit.h"
 
@@ -17,33 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 using TClock = std::chrono::steady_clock;
 
-// An application that does not answer: a call into it waits at the gate, which the test opens
-// only once it has shown what it shows. Shared with the calls into it, which may outlive the
-// test's frame.
-class THungApplication {
- public:
-  void Call() {
-    std::unique_lock lock(FLock);
-    ++FCalls;
-    FChanged.notify_all();
-    FChanged.wait(lock, [this] { return FOpen; });
-  }
-  void Open() {
-    std::lock_guard lock(FLock);
-    FOpen = true;
-    FChanged.notify_all();
-  }
-  int Calls() {
-    std::lock_guard lock(FLock);
-    return FCalls;
-  }
-
- private:
-  std::mutex FLock;
-  std::condition_variable FChanged;
-  int FCalls = 0;
-  bool FOpen = false;
-};
+// An application that does not answer: a call into it waits at the gate. Shared with the
+// calls into it, which may outlive the test's frame.
+using THungApplication = kw::test::TGate;
 
 constexpr TApplication Mail{1, 100};
 constexpr TApplication News{2, 200};
@@ -79,16 +56,16 @@ TEST(BoundedCalls, AnApplicationThatDoesNotAnswerCostsOneTimeOutAndIsSkippedUnti
   };
   TBoundedCalls calls(settings);
   const auto start = TClock::now();
-  EXPECT_FALSE(calls.Run(Mail, [mail](TBoundedCalls::TScope&) { mail->Call(); }));
+  EXPECT_FALSE(calls.Run(Mail, [mail](TBoundedCalls::TScope&) { mail->Wait(); }));
   const auto took = TClock::now() - start;
   EXPECT_GE(took, 190ms);
   EXPECT_LT(took, 2000ms);
   // Skipped at once from now on, without a call and without asking, until the probe is due.
   const auto skipped = TClock::now();
   for (int i = 0; i < 20; ++i)
-    EXPECT_FALSE(calls.Run(Mail, [mail](TBoundedCalls::TScope&) { mail->Call(); }));
+    EXPECT_FALSE(calls.Run(Mail, [mail](TBoundedCalls::TScope&) { mail->Wait(); }));
   EXPECT_LT(TClock::now() - skipped, 150ms);
-  EXPECT_EQ(mail->Calls(), 1);
+  EXPECT_EQ(mail->Waiting(), 1);
   EXPECT_EQ(asked, 0);
   // Another application is served meanwhile, by a new worker.
   EXPECT_EQ(calls.Call(News, [](TBoundedCalls::TScope&) { return 7; }), 7);
@@ -117,7 +94,7 @@ TEST(BoundedCalls, ATimeOutCountsAgainstTheApplicationTheJobHadGoneOnTo) {
   auto open = ScopeExit([news]() noexcept { news->Open(); });
   TBoundedCalls calls(Settings());
   EXPECT_FALSE(calls.Run(Mail, [news](TBoundedCalls::TScope& AScope) {
-    if (AScope.Enter(News)) news->Call();
+    if (AScope.Enter(News)) news->Wait();
   }));
   EXPECT_FALSE(calls.Skipped(Mail));
   EXPECT_TRUE(calls.Skipped(News));
@@ -135,7 +112,7 @@ TEST(BoundedCalls, AJobThatRanOutOfTimeInAnApplicationItHadJustReachedDoesNotMar
   EXPECT_FALSE(calls.Run(Mail, [news](TBoundedCalls::TScope& AScope) {
     // Slow in the first, answering application; the second is reached with little time left.
     std::this_thread::sleep_for(180ms);
-    if (AScope.Enter(News)) news->Call();
+    if (AScope.Enter(News)) news->Wait();
   }));
   EXPECT_FALSE(calls.Skipped(Mail));
   EXPECT_FALSE(calls.Skipped(News)) << "it had too little of the time to tell";
@@ -145,7 +122,7 @@ TEST(BoundedCalls, AnUnknownApplicationIsNeverSkipped) {
   const auto unknown = std::make_shared<THungApplication>();
   auto open = ScopeExit([unknown]() noexcept { unknown->Open(); });
   TBoundedCalls calls(Settings(100));
-  EXPECT_FALSE(calls.Run({}, [unknown](TBoundedCalls::TScope&) { unknown->Call(); }));
+  EXPECT_FALSE(calls.Run({}, [unknown](TBoundedCalls::TScope&) { unknown->Wait(); }));
   EXPECT_FALSE(calls.Skipped({}));
   EXPECT_EQ(calls.Call({}, [](TBoundedCalls::TScope&) { return 1; }), 1);
 }
@@ -159,10 +136,10 @@ TEST(BoundedCalls, TheInterruptionEndsTheCallUnderWayAtOnceAndRefusesTheNextButT
   TBoundedCalls calls(settings);
   TClock::time_point end;
   std::thread caller([&] {
-    EXPECT_FALSE(calls.Run(Mail, [mail](TBoundedCalls::TScope&) { mail->Call(); }));
+    EXPECT_FALSE(calls.Run(Mail, [mail](TBoundedCalls::TScope&) { mail->Wait(); }));
     end = TClock::now();
   });
-  while (mail->Calls() == 0) std::this_thread::sleep_for(1ms);
+  while (mail->Waiting() == 0) std::this_thread::sleep_for(1ms);
   const auto interrupted = TClock::now();
   interruption->Interrupt();
   caller.join();
@@ -179,7 +156,7 @@ TEST(BoundedCalls, TheInterruptionEndsTheCallUnderWayAtOnceAndRefusesTheNextButT
   auto openNews = ScopeExit([news]() noexcept { news->Open(); });
   const auto start = TClock::now();
   EXPECT_FALSE(calls.Run(
-      News, [news](TBoundedCalls::TScope&) { news->Call(); }, TBoundedCalls::TKind::Cleanup));
+      News, [news](TBoundedCalls::TScope&) { news->Wait(); }, TBoundedCalls::TKind::Cleanup));
   EXPECT_LT(TClock::now() - start, 5000ms);
 }
 
@@ -193,8 +170,8 @@ TEST(BoundedCalls, WorkersGivenUpOnAreBoundedAndEndWhenTheirCallsReturn) {
   auto open = ScopeExit([hung]() noexcept { hung->Open(); });
   auto calls = std::make_unique<TBoundedCalls>(settings);
   // Unknown applications, so that nothing is skipped: each call takes a worker of its own.
-  EXPECT_FALSE(calls->Run({}, [hung](TBoundedCalls::TScope&) { hung->Call(); }));
-  EXPECT_FALSE(calls->Run({}, [hung](TBoundedCalls::TScope&) { hung->Call(); }));
+  EXPECT_FALSE(calls->Run({}, [hung](TBoundedCalls::TScope&) { hung->Wait(); }));
+  EXPECT_FALSE(calls->Run({}, [hung](TBoundedCalls::TScope&) { hung->Wait(); }));
   EXPECT_EQ(calls->Counts().GivenUp, 2u);
   std::atomic<bool> ran{false};
   EXPECT_FALSE(calls->Run({}, [&](TBoundedCalls::TScope&) { ran = true; })) << "no worker left";
@@ -213,7 +190,7 @@ TEST(BoundedCalls, TextThatACallGivenUpOnReturnsLaterIsDroppedThere) {
   TBoundedCalls calls(Settings(50));
   auto returned = std::make_shared<std::atomic<bool>>(false);
   const auto value = calls.Call(Mail, [mail, returned](TBoundedCalls::TScope&) {
-    mail->Call();
+    mail->Wait();
     *returned = true;
     return std::optional<TPropertyValue>(std::u16string(u"correct horse battery staple"));
   });

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Gate.h"
 #include "util/ScopeExit.h"
 
 namespace kw::metro {
@@ -16,32 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A gate a job waits at until the test opens it; never opened, it holds the job until the
-// test has shown what it shows, and is opened on the way out.
-class TGate {
- public:
-  void Wait() {
-    std::unique_lock lock(FLock);
-    ++FWaiting;
-    FChanged.notify_all();
-    FChanged.wait(lock, [this] { return FOpen; });
-  }
-  void Open() {
-    std::lock_guard lock(FLock);
-    FOpen = true;
-    FChanged.notify_all();
-  }
-  bool WaitUntilWaiting(int ACount) {
-    std::unique_lock lock(FLock);
-    return FChanged.wait_for(lock, 30s, [&] { return FWaiting >= ACount; });
-  }
-
- private:
-  std::mutex FLock;
-  std::condition_variable FChanged;
-  int FWaiting = 0;
-  bool FOpen = false;
-};
+using kw::test::TGate;
 
 // What the jobs did, in the order they did it.
 class TRecord {

@@ -12,19 +12,14 @@
 #include "metro/Automation.h"
 #include "metro/BoundedCalls.h"
 #include "metro/win32/MsaaWindow.h"
+#include "metro/win32/PlatformContext.h"
 
 // The accessibility backend's elements and patterns. Every look at a window that may ask its
 // application (its MSAA client object, a message) runs on a worker of the session's bounded
 // calls, so that an application that does not answer costs at most their bound.
 namespace kw::metro {
 
-// What a session's elements and patterns share with it and with the calls they give to the
-// workers, any of which may outlive the session.
-struct TMsaaContext {
-  std::shared_ptr<TCallCounter> Counter;
-  std::shared_ptr<TPlatformCalls> Calls;
-  std::shared_ptr<TBoundedCalls> Bounded;
-};
+using TMsaaContext = TPlatformContext;
 using TMsaaContextPtr = std::shared_ptr<const TMsaaContext>;
 
 // The application that answers for a window: the thread that owns it, asked through it.

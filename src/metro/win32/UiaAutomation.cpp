@@ -14,16 +14,6 @@ namespace {
 using TScope = TBoundedCalls::TScope;
 using TKind = TBoundedCalls::TKind;
 
-// The workers reach UI Automation's objects, and through them other processes, through COM.
-thread_local bool WorkerJoinedCom = false;
-
-void JoinWorkerToCom() { WorkerJoinedCom = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)); }
-
-void LeaveWorkerCom() {
-  if (WorkerJoinedCom) ::CoUninitialize();
-  WorkerJoinedCom = false;
-}
-
 struct TProcessWindows {
   DWORD ProcessId = 0;
   std::vector<HWND> Windows;
@@ -56,16 +46,8 @@ bool ProcessAnswers(const TApplication& AApplication, TPlatformCalls& ACalls) {
 
 TUiaContextPtr MakeContext(std::shared_ptr<TCallCounter> ACounter, TComPtr<IUIAutomation> AAutomation,
                            TBoundedCalls::TSettings ASettings) {
-  auto calls = std::make_shared<TPlatformCalls>(0);
-  ASettings.ThreadStart = JoinWorkerToCom;
-  ASettings.ThreadEnd = LeaveWorkerCom;
-  ASettings.Answers = [calls](const TApplication& AApplication) {
-    return ProcessAnswers(AApplication, *calls);
-  };
   auto context = std::make_shared<TUiaContext>();
-  context->Counter = std::move(ACounter);
-  context->Calls = std::move(calls);
-  context->Bounded = std::make_shared<TBoundedCalls>(std::move(ASettings));
+  SetUpPlatformContext(*context, std::move(ACounter), std::move(ASettings), ProcessAnswers);
   context->Automation = std::move(AAutomation);
   return context;
 }

@@ -9,6 +9,7 @@
 
 #include "metro/Automation.h"
 #include "metro/BoundedCalls.h"
+#include "metro/win32/PlatformContext.h"
 #include "util/win32/ComTypes.h"
 
 // The UI Automation backend's elements and patterns. Every call that may ask an application
@@ -17,12 +18,8 @@
 // from), so that an application that let a call time out is left alone until it answers.
 namespace kw::metro {
 
-// What a session's elements, patterns and event handlers share with it and with the calls
-// they give to the workers, any of which may outlive the session.
-struct TUiaContext {
-  std::shared_ptr<TCallCounter> Counter;
-  std::shared_ptr<TPlatformCalls> Calls;
-  std::shared_ptr<TBoundedCalls> Bounded;
+// The session's automation object beside what every platform session shares.
+struct TUiaContext : TPlatformContext {
   TComPtr<IUIAutomation> Automation;
 };
 using TUiaContextPtr = std::shared_ptr<const TUiaContext>;

@@ -9,6 +9,7 @@
 
 #include "metro/DeliveryLanes.h"
 #include "metro/win32/MsaaWindow.h"
+#include "metro/win32/PlatformContext.h"
 #include "trace/MetroTrace.h"
 #include "util/Clock.h"
 
@@ -75,23 +76,14 @@ std::optional<TEventId> SeamEvent(DWORD AEvent) {
 // The lane of a window's events: the thread that owns it, which is what hangs.
 uint64_t WindowLane(HWND AWindow) { return ::GetWindowThreadProcessId(AWindow, nullptr); }
 
-// The handlers in the lanes may ask applications through COM.
-thread_local bool LaneJoinedCom = false;
-
-void JoinLaneToCom() { LaneJoinedCom = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)); }
-
-void LeaveLaneCom() {
-  if (LaneJoinedCom) ::CoUninitialize();
-  LaneJoinedCom = false;
-}
-
 TDeliveryLanes::TSettings LaneSettings(size_t AMaxLanes) {
   TDeliveryLanes::TSettings settings;
   settings.Capacity = TWinEventSource::Capacity;
   settings.MaxLanes = AMaxLanes;
   settings.OnOverflow = [] { KW_METRO_TRACE(u"WinEvent queue is full: events are dropped"); };
-  settings.ThreadStart = JoinLaneToCom;
-  settings.ThreadEnd = LeaveLaneCom;
+  // The handlers in the lanes may ask applications through COM.
+  settings.ThreadStart = JoinThreadToComApartment;
+  settings.ThreadEnd = LeaveThreadComApartment;
   return settings;
 }
 

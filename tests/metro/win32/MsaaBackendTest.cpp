@@ -14,6 +14,7 @@
 #include "metro/win32/PlatformAutomation.h"
 #include "metro/win32/SignInAppProcess.h"
 #include "support/CapturingTraceListener.h"
+#include "support/Gate.h"
 #include "support/win32/MessagePump.h"
 #include "util/ScopeExit.h"
 #include "util/win32/UniqueHandle.h"
@@ -112,32 +113,8 @@ TEST(MsaaBackendRectangles, AControlsBoundingRectangleIsItsWindowRectangleWithIt
             (TRect{windowRect.left, windowRect.top, windowRect.right, windowRect.bottom}));
 }
 
-// A gate a handler waits at, standing for a handler stuck in a call into an application that
-// hangs. It is opened only once the test has shown what it shows.
-class TGate {
- public:
-  void Wait() {
-    std::unique_lock lock(FLock);
-    ++FWaiting;
-    FChanged.notify_all();
-    FChanged.wait(lock, [this] { return FOpen; });
-  }
-  void Open() {
-    std::lock_guard lock(FLock);
-    FOpen = true;
-    FChanged.notify_all();
-  }
-  int Waiting() {
-    std::lock_guard lock(FLock);
-    return FWaiting;
-  }
-
- private:
-  std::mutex FLock;
-  std::condition_variable FChanged;
-  int FWaiting = 0;
-  bool FOpen = false;
-};
+// A handler held at the gate stands for one stuck in a call into an application that hangs.
+using kw::test::TGate;
 
 // Stops at the gate for the events of the window it is told, and notes the others' windows.
 class TStoppingHandler final : public IAutomationEventHandler, public IFocusChangedEventHandler {
