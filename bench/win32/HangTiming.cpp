@@ -4,7 +4,8 @@
 // goes to a second application's password box. The stall is the time from the fill to the
 // second form's detection report; the halt is the time from starting TileAgent.exe /halt
 // until the agent has ended, with the hung application still there. Beside them the same
-// rounds with an application that answers. Reports; asserts nothing.
+// rounds with an application that answers, and rounds whose halt comes while the agent
+// still waits in its call into the hung application. Reports; asserts nothing.
 #include <windows.h>
 
 #include <algorithm>
@@ -46,6 +47,26 @@ struct TRound {
   double Halt = 0;
 };
 
+double Halt(e2e::TAgentScene& AScene) {
+  const double halting = TCoreLog::Now();
+  if (e2e::RunHalt() != 0u) return -1;
+  if (AScene.Agent().Process().WaitForExit() != 0u) return -1;
+  return TCoreLog::Now() - halting;
+}
+
+// The halt comes a third of a call's bound after the fill that makes the agent call into the
+// hung application; the halt's time, or a negative one when a step did not come as it should.
+double HaltDuringTheCall(e2e::TAgentScene& AScene) {
+  metro::test::TSignInAppProcess mail;
+  const std::u16string id = AScene.DetectForm(mail);
+  if (id.empty() || !mail.Hang()) return -1;
+  AScene.SendFill(id, metro::test::TSignInAppProcess::ImagePath(), u"alice", u"timing");
+  ::Sleep(metro::TBoundedCalls::DefaultTimeoutMs / 3);
+  const double halt = Halt(AScene);
+  mail.Kill();
+  return halt;
+}
+
 // False when a step did not come as it should.
 bool PlayRound(e2e::TAgentScene& AScene, bool AHang, TRound& ARound) {
   metro::test::TSignInAppProcess mail;
@@ -63,10 +84,8 @@ bool PlayRound(e2e::TAgentScene& AScene, bool AHang, TRound& ARound) {
   for (int report = 0; report < 2; ++report) detected = AScene.WaitForReceived("TkwmTryToFillAccountInfo");
   if (!detected) return false;
   ARound.Stall = detected->value("time", 0.0) - start;
-  const double halting = TCoreLog::Now();
-  if (e2e::RunHalt() != 0u) return false;
-  if (AScene.Agent().Process().WaitForExit() != 0u) return false;
-  ARound.Halt = TCoreLog::Now() - halting;
+  ARound.Halt = Halt(AScene);
+  if (ARound.Halt < 0) return false;
   if (AHang) mail.Kill();
   mail.Close();
   news.Close();
@@ -77,10 +96,19 @@ bool PlayRound(e2e::TAgentScene& AScene, bool AHang, TRound& ARound) {
 
 int main() {
   e2e::TAgentScene scene;
-  TFigures stalls[2], halts[2];
-  for (int round = 0; round < 2 * Rounds; ++round) {
-    const bool hang = round % 2 == 1;
+  TFigures stalls[2], halts[2], haltsDuringTheCall;
+  for (int round = 0; round < 3 * Rounds; ++round) {
     if (round > 0) scene.RestartAgent();
+    if (round % 3 == 2) {
+      const double halt = HaltDuringTheCall(scene);
+      if (halt < 0) {
+        std::printf("round %d (halt during the call) did not go as it should\n", round + 1);
+        return 1;
+      }
+      haltsDuringTheCall.Add(halt);
+      continue;
+    }
+    const bool hang = round % 3 == 1;
     TRound figures;
     if (!PlayRound(scene, hang, figures)) {
       std::printf("round %d (%s) did not go as it should\n", round + 1, hang ? "hung" : "answering");
@@ -100,5 +128,6 @@ int main() {
   Report("fill, then another form detected: application hung", stalls[1]);
   Report("halt until TileAgent.exe ended: application answers", halts[0]);
   Report("halt until TileAgent.exe ended: application hung", halts[1]);
+  Report("halt until ended: the agent in its call into it", haltsDuringTheCall);
   return 0;
 }

@@ -74,7 +74,9 @@ class TAutomationElement {
     return DoGetCurrentPropertyValue(AId);
   }
   // What the call that handed out this element cached; nothing for a property it did not
-  // cache or the element does not have. Costs no call.
+  // cache or the element does not have. Costs no call of the seam (the accessibility
+  // backend reads an event's sender when its cache is first looked at, so that the thread
+  // that delivered the event asks no application).
   std::optional<TPropertyValue> GetCachedPropertyValue(TPropertyId AId) const {
     return DoGetCachedPropertyValue(AId);
   }
