@@ -58,6 +58,9 @@ class TSession {
     return test::RunFocusPass(reader, FAnalyzator, FList, FAutomation, sender);
   }
   uint64_t Calls() { return FAutomation->Calls().Total(); }
+  // The backend's own count of the calls that reached another process (on the scripted
+  // desktop, each call of the seam), as the platform's backends report theirs.
+  uint64_t PlatformCalls() { return FAutomation->PlatformCalls(); }
 
  private:
   TPage& FPage;
@@ -76,11 +79,14 @@ struct TTraceSwitch {
   std::unique_ptr<trace::TtsCustomConfiguration> FSilence = trace::TtsCustomConfiguration::Create<TSilence>();
 };
 
-// Per iteration: seam calls and the application's work.
-void SetCounters(benchmark::State& AState, TPage& APage, uint64_t ACalls, uint64_t AApplicationCalls) {
+// Per iteration: seam calls, the backend's platform calls and the application's work.
+void SetCounters(benchmark::State& AState, TPage& APage, uint64_t ACalls, uint64_t APlatformCalls,
+                 uint64_t AApplicationCalls) {
   AState.counters["elements"] = static_cast<double>(APage.Elements());
   AState.counters["calls"] =
       benchmark::Counter(static_cast<double>(ACalls), benchmark::Counter::kAvgIterations);
+  AState.counters["platform_calls"] =
+      benchmark::Counter(static_cast<double>(APlatformCalls), benchmark::Counter::kAvgIterations);
   AState.counters["app_calls"] =
       benchmark::Counter(static_cast<double>(AApplicationCalls), benchmark::Counter::kAvgIterations);
 }
@@ -93,6 +99,7 @@ void BM_FirstDetection(benchmark::State& AState) {
   const bool cached = AState.range(2) != 0;
   TTraceSwitch tracing(AState.range(3) != 0);
   uint64_t calls = 0;
+  uint64_t platformCalls = 0;
   uint64_t applicationCalls = 0;
   size_t found = 0;
   std::unique_ptr<TSession> session;
@@ -101,18 +108,20 @@ void BM_FirstDetection(benchmark::State& AState) {
     session.reset();
     session = std::make_unique<TSession>(page, cached);
     const uint64_t before = session->Calls();
+    const uint64_t platformBefore = session->PlatformCalls();
     const uint64_t applicationBefore = page.ApplicationCalls();
     AState.ResumeTiming();
     const auto pass = session->Focus("password");
     AState.PauseTiming();
     calls += session->Calls() - before;
+    platformCalls += session->PlatformCalls() - platformBefore;
     applicationCalls += page.ApplicationCalls() - applicationBefore;
     found += pass.IsNew ? 1 : 0;
     AState.ResumeTiming();
   }
   // The timing has stopped with the loop.
   session.reset();
-  SetCounters(AState, page, calls, applicationCalls);
+  SetCounters(AState, page, calls, platformCalls, applicationCalls);
   if (found != static_cast<size_t>(AState.iterations())) AState.SkipWithError("the form was not found");
 }
 
@@ -124,18 +133,21 @@ void BM_FocusMoveInKnownForm(benchmark::State& AState) {
   TSession session(page, cached);
   session.Focus("login");
   uint64_t calls = 0;
+  uint64_t platformCalls = 0;
   uint64_t applicationCalls = 0;
   bool onPassword = false;
   for (auto _ : AState) {
     const uint64_t before = session.Calls();
+    const uint64_t platformBefore = session.PlatformCalls();
     const uint64_t applicationBefore = page.ApplicationCalls();
     const auto pass = session.Focus(onPassword ? "login" : "password");
     calls += session.Calls() - before;
+    platformCalls += session.PlatformCalls() - platformBefore;
     applicationCalls += page.ApplicationCalls() - applicationBefore;
     onPassword = !onPassword;
     if (pass.IsNew || !pass.Form) AState.SkipWithError("the known form was not found");
   }
-  SetCounters(AState, page, calls, applicationCalls);
+  SetCounters(AState, page, calls, platformCalls, applicationCalls);
 }
 
 void Pages(benchmark::internal::Benchmark* ABenchmark) {

@@ -9,8 +9,9 @@
 # process the scene started is ended, and so is the Wine server.
 #   run.sh [--verbose] [--measure] [--pictures]
 #     --verbose   both logs shown whole at the end
-#     --measure   then the agent's timing program (start, idle, detection; about 40 s) and the
-#                 loop's (the choose-login dialog and the fill; about 30 s)
+#     --measure   then the agent's timing programs (start, idle, detection; about 40 s; the
+#                 stall and the halt while an application hangs, about 2 minutes; the loop's
+#                 choose-login dialog and fill, about 30 s)
 #     --pictures  the scene in real windows on a virtual X server (scripts/x11-pictures.sh),
 #                 a picture of the screen kept at each step in build/pictures/
 set -euo pipefail
@@ -34,7 +35,7 @@ build="$PWD/build/windows-release"
 targets=(tile_agent_scene)
 what="TileAgent.exe, kwcore.exe (the reference main process), the test sign-in application and the scene"
 if $measure; then
-  targets+=(timing_agent timing_loop)
+  targets+=(timing_agent timing_hang timing_loop)
   what+=", and the timing programs"
 fi
 echo "Building for Windows, optimised as it ships: $what."
@@ -78,6 +79,9 @@ if $measure; then
   echo
   echo "== The agent's timing program (about 40 s)"
   (cd "$build/bench" && "$wine_run" "$prefix" ./timing_agent.exe)
+  echo
+  echo "== The agent while an application hangs (about 2 minutes)"
+  (cd "$build/bench" && "$wine_run" "$prefix" ./timing_hang.exe)
   echo
   echo "== The loop's timing program (about 30 s)"
   (cd "$build/bench" && "$wine_run" "$prefix" ./timing_loop.exe)

@@ -24,8 +24,7 @@ constexpr int Detections = 20;
 // One detection: a new hub (a new handler, list and session cache) sees the focus arrive.
 TDetectingFocusHandler::TPass DetectOnApplication(const std::shared_ptr<TMsaaAutomation>& AAutomation,
                                                   test::TSignInAppProcess& AApplication, int AFocus) {
-  auto handler = std::make_shared<TDetectingFocusHandler>(
-      AAutomation, [AAutomation] { return AAutomation->PlatformCalls(); });
+  auto handler = std::make_shared<TDetectingFocusHandler>(AAutomation);
   const auto subscription = AAutomation->AddFocusChangedEventHandler(EventCacheRequest(), handler);
   AApplication.Focus(AFocus);
   AAutomation->FlushEvents(kw::test::kTestDeadlineMs);
@@ -74,11 +73,12 @@ int main() {
     std::printf(
         "focus on the %s box, %d detections through MSAA under Wine: seam calls %llu, calls reaching the "
         "application %llu, wall time median %.2f ms (min %.2f, max %.2f); scripted desktop: seam calls "
-        "%llu\n",
+        "%llu, platform calls %llu\n",
         name, Detections, static_cast<unsigned long long>(passes.front().Calls),
         static_cast<unsigned long long>(passes.front().PlatformCalls),
         Milliseconds(passes[Detections / 2].Time), Milliseconds(passes.front().Time),
-        Milliseconds(passes.back().Time), static_cast<unsigned long long>(sim.Calls));
+        Milliseconds(passes.back().Time), static_cast<unsigned long long>(sim.Calls),
+        static_cast<unsigned long long>(sim.PlatformCalls));
   }
   return 0;
 }

@@ -74,7 +74,9 @@ class TAutomationElement {
     return DoGetCurrentPropertyValue(AId);
   }
   // What the call that handed out this element cached; nothing for a property it did not
-  // cache or the element does not have. Costs no call.
+  // cache or the element does not have. Costs no call of the seam (the accessibility
+  // backend reads an event's sender when its cache is first looked at, so that the thread
+  // that delivered the event asks no application).
   std::optional<TPropertyValue> GetCachedPropertyValue(TPropertyId AId) const {
     return DoGetCachedPropertyValue(AId);
   }
@@ -162,6 +164,11 @@ class TAutomation {
   TAutomation& operator=(const TAutomation&) = delete;
 
   TCallCounter& Calls() { return *FCounter; }
+  // The calls made so far that reached another process, as the backend counts them where
+  // they cross (MSAA calls, window messages and AccessibleObjectFromWindow; the calls into UI
+  // Automation's objects that may ask an application); the scripted desktop counts each call
+  // of the seam. Costs no call.
+  uint64_t PlatformCalls() const { return DoPlatformCalls(); }
 
   TElement GetRootElement() {
     Counted(TAutomationCall::GetRootElement);
@@ -218,6 +225,12 @@ class TAutomation {
     Counted(TAutomationCall::RemoveAllEventHandlers);
     return DoRemoveAllEventHandlers();
   }
+  // Ends the delivery of this session's events: once it returns true, no handler of the
+  // session runs or will run again, and the threads that delivered them hold nothing more.
+  // False when a delivery still ran after ATimeoutMs: it may still hold a handler, and with
+  // it whatever the handler holds (the session itself, through a form), so the session must
+  // then not be released. Its own threads alone: costs no call. Not on a delivery thread.
+  bool StopEventDelivery(uint32_t ATimeoutMs) { return DoStopEventDelivery(ATimeoutMs); }
 
   // May raise an Exception when the system reports an error on the way.
   TProcessImage OpenProcessImage(uint32_t AProcessId) {
@@ -244,7 +257,9 @@ class TAutomation {
       const TCacheRequest& ARequest, std::shared_ptr<IFocusChangedEventHandler> AHandler) = 0;
   virtual bool DoRemoveEventHandler(const TEventSubscription& ASubscription) = 0;
   virtual bool DoRemoveAllEventHandlers() = 0;
+  virtual bool DoStopEventDelivery(uint32_t ATimeoutMs) = 0;
   virtual TProcessImage DoOpenProcessImage(uint32_t AProcessId) = 0;
+  virtual uint64_t DoPlatformCalls() const { return FCounter->Total(); }
 
   std::shared_ptr<TCallCounter> FCounter;
 };

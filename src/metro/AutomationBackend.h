@@ -7,7 +7,8 @@
 namespace kw::metro {
 
 // How the agent thread reaches the platform's accessibility layer: the program passes the
-// backend its start-up chose. The agent calls it on its own thread only.
+// backend its start-up chose. The agent calls it on its own thread only, but for
+// InterruptCalls.
 class TAutomationBackend {
  public:
   virtual ~TAutomationBackend() = default;
@@ -20,6 +21,9 @@ class TAutomationBackend {
   virtual void LeaveApartment() {}
   // A new session; null when none can be made (the agent tries again on its next pass).
   virtual std::shared_ptr<TAutomation> CreateAutomationSession() = 0;
+  // Any thread, as the agent stops: the calls into other processes under way give up at
+  // once, and the sessions' later calls fail at once, but for removing their registrations.
+  virtual void InterruptCalls() {}
 };
 
 }  // namespace kw::metro

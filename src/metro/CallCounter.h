@@ -33,6 +33,10 @@ std::string_view AutomationCallName(TAutomationCall ACall);
 // False when AName names no operation.
 bool AutomationCallFromName(std::string_view AName, TAutomationCall& ACall);
 
+// A backend's count of the calls it made that reached another process where they cross
+// (its own figure beside the seam's: one call of the seam may make several, or none).
+using TPlatformCalls = std::atomic<uint64_t>;
+
 // Counts of one session's calls; any thread may count and read.
 class TCallCounter {
  public:

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -20,6 +22,21 @@ std::optional<T> ValueAs(std::optional<TPropertyValue> AValue) {
   if (!AValue) return std::nullopt;
   if (T* value = std::get_if<T>(&*AValue)) return std::move(*value);
   return std::nullopt;
+}
+
+// A rectangle as UI Automation gives one, left, top, width and height as doubles another
+// process chose: nothing unless every edge is a finite number within 32 bits, so that no
+// conversion or addition leaves the integers' range. Fractions are cut off toward zero.
+inline std::optional<TRect> RectFromExtent(double ALeft, double ATop, double AWidth, double AHeight) {
+  const double right = ALeft + AWidth;
+  const double bottom = ATop + AHeight;
+  for (double edge : {ALeft, ATop, right, bottom}) {
+    if (!std::isfinite(edge) || edge < std::numeric_limits<int32_t>::min() ||
+        edge > std::numeric_limits<int32_t>::max())
+      return std::nullopt;
+  }
+  return TRect{static_cast<int32_t>(ALeft), static_cast<int32_t>(ATop), static_cast<int32_t>(right),
+               static_cast<int32_t>(bottom)};
 }
 
 }  // namespace kw::metro

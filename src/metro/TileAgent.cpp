@@ -1,6 +1,8 @@
 #include "metro/TileAgent.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "metro/CachedReader.h"
 #include "trace/MetroTrace.h"
@@ -8,6 +10,24 @@
 #include "util/ScopeExit.h"
 
 namespace kw::metro {
+
+namespace {
+
+// Sessions whose deliveries did not end at the stop. Never freed: freeing one would wait for
+// those deliveries, at the program's end.
+void KeepForProcessLifetime(std::shared_ptr<TAutomation> ASession) noexcept {
+  static std::mutex* lock = new std::mutex;
+  static auto* kept = new std::vector<std::shared_ptr<TAutomation>>;
+  try {
+    std::lock_guard guard(*lock);
+    kept->push_back(std::move(ASession));
+  } catch (...) {
+    // Out of memory for the list: a reference of its own, never released, does the same.
+    (void)new (std::nothrow) std::shared_ptr<TAutomation>(std::move(ASession));
+  }
+}
+
+}  // namespace
 
 TTileAgent::TTileAgent(TSettings ASettings)
     : FSettings(std::move(ASettings)),
@@ -26,6 +46,9 @@ void TTileAgent::Poll() { FEvents->RequestPass(); }
 
 void TTileAgent::Stop() {
   FEvents->Stop();
+  // A call into an application that hangs gives up now: the stop is bounded whatever the
+  // applications do.
+  if (FSettings.Backend) FSettings.Backend->InterruptCalls();
   if (!FThread.joinable()) return;
   if (FSettings.WaitWhileStopping) {
     while (!Finished()) FSettings.WaitWhileStopping(StopWaitSlice);
@@ -129,11 +152,29 @@ void TTileAgent::CleanUp(TRun& ARun) noexcept {
   } catch (...) {
     trace::TraceCurrentException();
   }
-  // Callbacks already under way leave before the session they may still be using goes.
-  if (!FEvents->Drain(DrainTimeout)) KW_METRO_TRACE(u"Metro events still under way at the stop");
+  // Callbacks already under way leave before the session they may still be using goes: the
+  // backend's delivery threads end (they hold registrations, and so forms and the session,
+  // while they deliver), then the platform's callbacks leave the queue. The session goes
+  // here, on this thread, never on a thread its end would wait for.
+  const uint32_t deadline = TickCount() + DrainTimeout;
+  const auto remaining = [deadline] {
+    const int32_t left = static_cast<int32_t>(deadline - TickCount());
+    return left > 0 ? static_cast<uint32_t>(left) : 0u;
+  };
+  bool delivering = false;
+  try {
+    delivering = ARun.UIAutomation && !ARun.UIAutomation->StopEventDelivery(remaining());
+  } catch (...) {
+    trace::TraceCurrentException();
+    delivering = true;
+  }
+  if (!FEvents->Drain(remaining()) || delivering) KW_METRO_TRACE(u"Metro events still under way at the stop");
   FEvents->Clear();
   ARun.Metro.reset();
   ARun.FocusSubscription.reset();
+  // A delivery that did not end may hold the last form, and through it the session: the
+  // session is kept for the rest of the process rather than left to end on that thread.
+  if (delivering && ARun.UIAutomation) KeepForProcessLifetime(std::move(ARun.UIAutomation));
   ARun.UIAutomation.reset();
   if (!ARun.Joined) return;
   try {

@@ -73,8 +73,9 @@ class TTileAgent {
   // Asks the agent to run its pass at once, as a fill command given does. Any thread.
   void Poll();
   // Asks the agent to stop and waits until it has ended: after what it is doing now (one
-  // event or one pass; platform calls are bounded by the backend), it releases everything
-  // and leaves the apartment. The owner's thread only; once is enough.
+  // event or one pass; the backend's calls into other processes are bounded, and those under
+  // way are interrupted), it stops the event delivery, releases everything and leaves the
+  // apartment. The owner's thread only; once is enough.
   void Stop();
 
  private:

@@ -66,12 +66,19 @@ std::u16string TAgentProcess::OneInstanceBlockName() {
 }
 
 TAgentProcess::TAgentProcess(std::u16string_view AArguments, std::u16string_view AFolder)
-    : FProcess(ProgramPath(), AArguments, kw::test::TTestProcess::TInput::Inherited, AFolder) {}
+    : FHalting(AArguments == u"/halt"),
+      FProcess(ProgramPath(), AArguments, kw::test::TTestProcess::TInput::Inherited, AFolder) {}
 
 TAgentProcess::~TAgentProcess() {
-  if (!FProcess.IsRunning()) return;
-  RunHalt();
-  if (!FProcess.WaitForExit(kw::test::kTestDeadlineMs)) ADD_FAILURE() << "TileAgent.exe did not end when halted";
+  if (FProcess.IsRunning() && !FHalting) {
+    EXPECT_EQ(RunHalt(), 0u) << "TileAgent.exe /halt";
+  }
+  const std::optional<uint32_t> code = FProcess.WaitForExit(kw::test::kTestDeadlineMs);
+  if (!code) {
+    ADD_FAILURE() << (FHalting ? "TileAgent.exe /halt did not end" : "TileAgent.exe did not end when halted");
+  } else {
+    EXPECT_EQ(*code, 0u) << "TileAgent.exe " << (FHalting ? "/halt " : "") << "ended with an error";
+  }
 }
 
 std::optional<uint32_t> RunHalt() { return TAgentProcess(u"/halt").Process().WaitForExit(); }
@@ -86,24 +93,55 @@ TAgentScene::TAgentScene(std::u16string_view ALogsFolder, json AScenario)
   FMainProcess = std::make_unique<kw::test::TReferenceMainProcess>(
       std::move(AScenario), u"kwcore.exe",
       ALogsFolder.empty() ? std::u16string() : FLogsFolder + u"\\kwcore.log");
+  RestartAgent();
+}
+
+void TAgentScene::RestartAgent() {
+  if (FAgent) {
+    FAgent.reset();
+    // Each agent starts its log afresh: the new one's lines are all the log holds.
+    ::DeleteFileW(W(FLogsFolder + u"\\taLog.log"));
+  }
   FAgent = std::make_unique<TAgentProcess>();
   FMainProcess->Command({{"command", "agent"}, {"pid", FAgent->Pid()}});
-  const bool ready = kw::test::PumpMessagesUntil(
-      [&] { return FAgentLog.Count(u"TTileAgent: watching the desktop") > 0 || !FAgent->Process().IsRunning(); });
+  const bool ready = kw::test::PumpMessagesUntil([&] {
+    return FAgentLog.Count(u"TTileAgent: watching the desktop") > 0 || !FAgent->Process().IsRunning();
+  });
   EXPECT_TRUE(ready && FAgent->Process().IsRunning()) << "TileAgent.exe did not get ready";
 }
 
-TAgentScene::~TAgentScene() {
-  // The application first, so that the agent stops with nothing left to watch; then the
+TAgentScene::~TAgentScene() { End(); }
+
+bool TAgentScene::End() {
+  bool ended = true;
+  const auto check = [&](bool AOk, const char* AWhat) {
+    if (AOk) return;
+    ended = false;
+    ADD_FAILURE() << AWhat;
+  };
+  // The applications first, so that the agent stops with nothing left to watch; then the
   // agent, halted; kwcore last, which answers the agent to the end.
-  FSignInApp.reset();
-  FAgent.reset();
-  FMainProcess.reset();
+  for (auto& application : FSignInApps) {
+    if (application->Process().IsRunning()) application->Close();
+    check(application->Process().WaitForExit() == application->ExpectedExitCode(),
+          "the sign-in application ended with an unexpected exit code");
+  }
+  FSignInApps.clear();
+  if (FAgent) {
+    if (FAgent->Process().IsRunning()) check(RunHalt() == 0u, "TileAgent.exe /halt failed");
+    check(FAgent->Process().WaitForExit() == 0u, "TileAgent.exe did not end with exit code 0");
+    FAgent.reset();
+  }
+  if (FMainProcess) {
+    check(FMainProcess->Quit() == 0u, "kwcore.exe did not end with exit code 0");
+    FMainProcess.reset();
+  }
+  return ended;
 }
 
 metro::test::TSignInAppProcess& TAgentScene::StartSignInApp() {
-  FSignInApp = std::make_unique<metro::test::TSignInAppProcess>(u"plain");
-  return *FSignInApp;
+  FSignInApps.push_back(std::make_unique<metro::test::TSignInAppProcess>(u"plain"));
+  return *FSignInApps.back();
 }
 
 std::optional<json> TAgentScene::WaitForReceived(std::string_view AClass) {
@@ -112,8 +150,10 @@ std::optional<json> TAgentScene::WaitForReceived(std::string_view AClass) {
   });
 }
 
-std::u16string TAgentScene::DetectForm() {
-  FSignInApp->Focus(signin::IdPassword);
+std::u16string TAgentScene::DetectForm() { return DetectForm(SignInApp()); }
+
+std::u16string TAgentScene::DetectForm(metro::test::TSignInAppProcess& AApplication) {
+  AApplication.Focus(signin::IdPassword);
   const auto selected = WaitForReceived("TkwmTryToFillAccountInfo");
   const auto detected = WaitForReceived("TkwmTryToFillAccountInfo");
   if (!selected || !detected) return {};
@@ -131,6 +171,19 @@ bool TAgentScene::Fill(std::u16string_view AID, std::u16string_view ALink, std::
   const std::u16string unanswered =
       u"No report of form " + std::u16string(AID) + u" awaits an answer: the user chooses";
   const size_t asked = FAgentLog.Count(unanswered);
+  SendFill(AID, ALink, ALogin, APassword);
+  bool wrote = false;
+  if (!kw::test::PumpMessagesUntil([&] {
+        wrote = outcomes(u"True") > filled;
+        return wrote || outcomes(u"False") > refused || FAgentLog.Count(unanswered) > asked;
+      })) {
+    ADD_FAILURE() << "the agent did not carry the fill out";
+  }
+  return wrote;
+}
+
+void TAgentScene::SendFill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
+                           std::u16string_view APassword) {
   const json account = {{"ID", "scene-account"},
                         {"Link", kwcore::ToUtf8(ALink)},
                         {"Name", "Scene"},
@@ -145,26 +198,6 @@ bool TAgentScene::Fill(std::u16string_view AID, std::u16string_view ALink, std::
                           {{"class", "TtsStringProperty"}, {"name", "ID"}, {"value", kwcore::ToUtf8(AID)}},
                           {{"class", "TtsStringProperty"}, {"name", "LoginID"}, {"value", "scene-login"}},
                       })}});
-  bool wrote = false;
-  if (!kw::test::PumpMessagesUntil([&] {
-        wrote = outcomes(u"True") > filled;
-        return wrote || outcomes(u"False") > refused || FAgentLog.Count(unanswered) > asked;
-      })) {
-    ADD_FAILURE() << "the agent did not carry the fill out";
-  }
-  return wrote;
-}
-
-TAgentScene::TExitCodes TAgentScene::End() {
-  TExitCodes codes;
-  if (FSignInApp) {
-    if (FSignInApp->Process().IsRunning()) FSignInApp->Close();
-    codes.SignInApp = FSignInApp->Process().WaitForExit();
-  }
-  codes.Halt = RunHalt();
-  codes.Agent = FAgent->Process().WaitForExit();
-  codes.MainProcess = FMainProcess->Stop();
-  return codes;
 }
 
 const json* PropertyValue(const json& AReceived, std::string_view AName) {

@@ -44,7 +44,8 @@ class TAgentLog {
 class TAgentProcess {
  public:
   explicit TAgentProcess(std::u16string_view AArguments = {}, std::u16string_view AFolder = {});
-  // Halts it as a user would, and ends it when it does not end.
+  // Halts it as a user would (a halting process of its own is ended instead), and checks
+  // that it ended with exit code 0.
   ~TAgentProcess();
   TAgentProcess(const TAgentProcess&) = delete;
   TAgentProcess& operator=(const TAgentProcess&) = delete;
@@ -57,6 +58,7 @@ class TAgentProcess {
   uint32_t Pid() const { return FProcess.Pid(); }
 
  private:
+  const bool FHalting;
   kw::test::TTestProcess FProcess;
 };
 
@@ -66,26 +68,36 @@ std::optional<uint32_t> RunHalt();
 class TAgentScene {
  public:
   // Starts kwcore.exe, then the agent, and waits until the agent watches the desktop; the
-  // sign-in application only when asked. With ALogsFolder, both logs go there (taLog.log and
+  // sign-in applications only when asked. With ALogsFolder, both logs go there (taLog.log and
   // kwcore.log, the last run's replaced) and outlive the scene; else to a temporary folder.
   // AScenario is what else kwcore.exe's scenario holds (its store, its loop).
   explicit TAgentScene(std::u16string_view ALogsFolder = {}, nlohmann::json AScenario = nlohmann::json::object());
+  // End, if it has not run.
   ~TAgentScene();
+  // Ends every process and checks each one's exit code: the sign-in applications closed (or,
+  // when a test killed one, as killed), the agent halted, kwcore.exe asked to quit. True when
+  // each ended as it should; a test failure for each one that did not.
+  bool End();
 
   kw::test::TReferenceMainProcess& MainProcess() { return *FMainProcess; }
   TAgentProcess& Agent() { return *FAgent; }
   const TAgentLog& AgentLog() const { return FAgentLog; }
   const std::u16string& LogsFolder() const { return FLogsFolder; }
 
+  // Halts the agent (checking its exit code) and starts a new one, ready as the first was.
+  void RestartAgent();
+
+  // Each call starts another sign-in application; SignInApp is the first.
   metro::test::TSignInAppProcess& StartSignInApp();
-  metro::test::TSignInAppProcess& SignInApp() { return *FSignInApp; }
+  metro::test::TSignInAppProcess& SignInApp() { return *FSignInApps.front(); }
 
   // The next TkwmTryToFillAccountInfo (or other class) the main process received.
   std::optional<nlohmann::json> WaitForReceived(std::string_view AClass);
-  // Focuses the sign-in application's password box and takes the two reports it gives:
-  // password selected, then detected. Returns the form's identifier; empty when they did not
-  // come as they should.
+  // Focuses the sign-in application's password box (the first's when none is named) and
+  // takes the two reports it gives: password selected, then detected. Returns the form's
+  // identifier; empty when they did not come as they should.
   std::u16string DetectForm();
+  std::u16string DetectForm(metro::test::TSignInAppProcess& AApplication);
   // Has the main process send the agent a choose-login command for the form AID, with an
   // account of ALink whose one login is named by its LoginID, so that the agent fills it
   // without asking when the command answers a report of the form; waits until the agent's
@@ -94,17 +106,9 @@ class TAgentScene {
   // into the form.
   bool Fill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
             std::u16string_view APassword);
-
-  // Each process's exit code as the scene ended it; nullopt for one that did not end in time.
-  struct TExitCodes {
-    std::optional<uint32_t> SignInApp;
-    std::optional<uint32_t> Halt;
-    std::optional<uint32_t> Agent;
-    std::optional<uint32_t> MainProcess;
-  };
-  // Ends the scene as a user does: the application closed when it runs, the agent halted,
-  // kwcore.exe stopped, in this order.
-  TExitCodes End();
+  // Sends that command without waiting for the agent.
+  void SendFill(std::u16string_view AID, std::u16string_view ALink, std::u16string_view ALogin,
+                std::u16string_view APassword);
 
  private:
   kw::test::TTempFolder FLogs;
@@ -112,7 +116,7 @@ class TAgentScene {
   std::unique_ptr<kw::test::TReferenceMainProcess> FMainProcess;
   TAgentLog FAgentLog;
   std::unique_ptr<TAgentProcess> FAgent;
-  std::unique_ptr<metro::test::TSignInAppProcess> FSignInApp;
+  std::vector<std::unique_ptr<metro::test::TSignInAppProcess>> FSignInApps;
 };
 
 using kw::test::ReadWholeFile;

@@ -78,13 +78,8 @@ class LoopEndToEnd : public testing::Test {
     FScene->MainProcess().Command(
         {{"command", "send"}, {"class", "TkwmChooseLogin"}, {"account", AAccount}, {"properties", properties}});
   }
-  void ExpectEveryProcessEndsWithExitCode0() {
-    const TAgentScene::TExitCodes codes = FScene->End();
-    EXPECT_EQ(codes.SignInApp, 0u);
-    EXPECT_EQ(codes.Halt, 0u);
-    EXPECT_EQ(codes.Agent, 0u);
-    EXPECT_EQ(codes.MainProcess, 0u);
-  }
+  // The application closed, the agent halted, kwcore.exe stopped: each with exit code 0.
+  void ExpectEveryProcessEndsWithExitCode0() { EXPECT_TRUE(FScene->End()); }
   metro::test::TSignInAppProcess& App() { return FScene->SignInApp(); }
 
   std::unique_ptr<TAgentScene> FScene;
@@ -259,8 +254,8 @@ TEST_F(LoopEndToEnd, NoPasswordOfTheWholeLoopIsInEitherLogBeyondLengthAndFingerp
   FDialogs->Type(save, TAddAccount::IdPassword, typed);
   FDialogs->Press(save, TAddAccount::IdSave);
   ASSERT_TRUE(Rule("stored"));
-  ExpectEveryProcessEndsWithExitCode0();
 
+  // Read while kwcore.exe, whose log goes with it, still runs.
   const std::u16string agentLog = FScene->AgentLog().Text();
   const std::string mainLog =
       ReadWholeFile(reinterpret_cast<const wchar_t*>(FScene->MainProcess().LogPath().c_str()));
@@ -276,6 +271,7 @@ TEST_F(LoopEndToEnd, NoPasswordOfTheWholeLoopIsInEitherLogBeyondLengthAndFingerp
   for (const std::u16string_view secret : {TStore::MasterPassword, std::u16string_view(typed)}) {
     EXPECT_NE(mainLog.find(kwcore::Fingerprint(secret)), std::string::npos) << kwcore::ToUtf8(secret);
   }
+  ExpectEveryProcessEndsWithExitCode0();
 }
 
 }  // namespace

@@ -363,6 +363,8 @@ void PlayScene(const TOptions& AOptions) {
   }
   ShowSummary(*play.Scene, AOptions.Verbose);
   Say("\n== kwcore.exe stops");
+  Confirm(play.Scene->End(), "every process ended with the exit code it should",
+          "a process did not end with the exit code it should");
 }
 
 }  // namespace

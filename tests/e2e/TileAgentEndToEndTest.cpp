@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "AgentScene.h"
 #include "PropertyJson.h"
+#include "metro/BoundedCalls.h"
 #include "shell/win32/OneInstance.h"
 #include "support/win32/MessagePump.h"
 #include "transport/win32/ExchangeRecordSections.h"
@@ -192,6 +196,112 @@ TEST_F(TileAgentEndToEnd, HaltEndsTheRunningAgentWithinItsBoundWhileEventsArrive
   EXPECT_EQ(PublishedGuard(), nullptr) << "the next start becomes the first instance";
   const transport::TCaptionButtonInfoMappedObject captionButton;
   EXPECT_EQ(captionButton.Info().dwTileAgentPID(), 0u) << "the main process looks for no agent that has ended";
+}
+
+using TSteadyClock = std::chrono::steady_clock;
+
+std::chrono::milliseconds Since(TSteadyClock::time_point AStart) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(TSteadyClock::now() - AStart);
+}
+
+// What a hung application may cost a step: one call's bound, and the step's own work under a
+// loaded Wine.
+constexpr auto kHungStepBound = std::chrono::milliseconds(metro::TBoundedCalls::DefaultTimeoutMs + 3000);
+// The agent ends within 2 s of the halt; the halting process's start and the agent's own end
+// under a loaded Wine come on top.
+constexpr uint32_t kAgentHaltBoundMs = 5000;
+
+// The application stops answering with its form detected and registered, and never answers
+// again until the test has shown every bound and kills it.
+TEST_F(TileAgentEndToEnd, AnApplicationThatHangsCostsEachStepABoundAndTheHaltEndsWell) {
+  auto& mail = FScene.StartSignInApp();
+  const std::u16string id = FScene.DetectForm(mail);
+  ASSERT_FALSE(id.empty());
+  const std::u16string link = metro::test::TSignInAppProcess::ImagePath();
+  ASSERT_FALSE(FScene.Fill(id, u"C:\\Other\\App.exe", u"", u""));  // the form's handlers registered
+  auto& news = FScene.StartSignInApp();
+  ASSERT_TRUE(mail.Hang());
+
+  // The fill for the hung application's form: refused once its call has timed out.
+  auto start = TSteadyClock::now();
+  EXPECT_FALSE(FScene.Fill(id, link, u"alice", u"for-the-hung-one"));
+  EXPECT_LT(Since(start), kHungStepBound) << "the fill";
+
+  // The focus goes to the other application, whose form is found as ever.
+  start = TSteadyClock::now();
+  const std::u16string other = FScene.DetectForm(news);
+  EXPECT_FALSE(other.empty());
+  EXPECT_NE(other, id);
+  EXPECT_LT(Since(start), kHungStepBound) << "the other application's detection";
+  EXPECT_TRUE(FScene.Fill(other, link, u"bob", u"for-the-other-one"));
+  EXPECT_EQ(news.Value(IdLogin), u"bob");
+
+  // The halt, while the hung application still holds its window.
+  start = TSteadyClock::now();
+  EXPECT_EQ(RunHalt(), 0u);
+  EXPECT_EQ(FScene.Agent().Process().WaitForExit(kHaltBoundMs), 0u);
+  EXPECT_LT(Since(start), std::chrono::milliseconds(kAgentHaltBoundMs)) << "the halt";
+  mail.Kill();
+}
+
+// The halt comes while the agent waits in a call into the hung application: the call is cut
+// short and the agent ends within its bound.
+TEST_F(TileAgentEndToEnd, HaltingWhileTheAgentWaitsForAHungApplicationEndsWithinTheBound) {
+  auto& mail = FScene.StartSignInApp();
+  const std::u16string id = FScene.DetectForm(mail);
+  ASSERT_FALSE(id.empty());
+  ASSERT_TRUE(mail.Hang());
+  const std::u16string link = metro::test::TSignInAppProcess::ImagePath();
+  // The fill makes the agent read the form again: its first call waits for the application.
+  FScene.SendFill(id, link, u"alice", u"x");
+  // Well inside the call's bound: the agent is still waiting for the application.
+  std::this_thread::sleep_for(std::chrono::milliseconds(metro::TBoundedCalls::DefaultTimeoutMs / 3));
+  const auto start = TSteadyClock::now();
+  EXPECT_EQ(RunHalt(), 0u);
+  EXPECT_EQ(FScene.Agent().Process().WaitForExit(kHaltBoundMs), 0u);
+  EXPECT_LT(Since(start), std::chrono::milliseconds(kAgentHaltBoundMs));
+  const std::u16string refused = u"FillAuthForm: FormID: " + id + u", Link: [" + link + u"], Result: False";
+  EXPECT_EQ(FScene.AgentLog().Count(refused), 1u) << "the fill under way when the halt came wrote nothing";
+  mail.Kill();
+}
+
+// Fifty halts in a row while the user types into the detected form: the agent's event
+// threads are under way at each halt, and each halt must end the agent with exit code 0.
+TEST_F(TileAgentEndToEnd, FiftyHaltsWhileTheUserTypesEachEndWithExitCodeZero) {
+  auto& app = FScene.StartSignInApp();
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE("halt " + std::to_string(round + 1));
+    if (round > 0) {
+      // Away from the password box while no agent watches, so that the next agent sees the
+      // focus come to it.
+      app.Focus(IdSubmit);
+      FScene.RestartAgent();
+    }
+    const std::u16string id = FScene.DetectForm(app);
+    ASSERT_FALSE(id.empty());
+    ASSERT_FALSE(FScene.Fill(id, u"C:\\Other\\App.exe", u"", u""));  // the form's handlers registered
+    std::atomic<bool> halted{false};
+    std::thread user([&] {
+      std::u16string typed;
+      // Types on after the halt, so that events are still on their way as the agent ends.
+      for (int keys = 0; !halted || keys < 10; keys += halted ? 1 : 0) {
+        typed += u'a';
+        if (typed.size() > 20) typed.clear();
+        app.Type(IdLogin, typed);
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + round % 5 * 10));
+    const auto start = TSteadyClock::now();
+    const std::optional<uint32_t> halt = RunHalt();
+    const std::optional<uint32_t> agent = FScene.Agent().Process().WaitForExit(kHaltBoundMs);
+    const auto took = Since(start);
+    halted = true;
+    user.join();
+    EXPECT_EQ(halt, 0u);
+    EXPECT_EQ(agent, 0u) << "TileAgent.exe's exit code";
+    EXPECT_LT(took, std::chrono::milliseconds(kAgentHaltBoundMs));
+    if (agent != 0u) break;
+  }
 }
 
 TEST(TileAgentAlone, HaltWithNoInstanceRunningEndsWithoutStarting) {

@@ -134,6 +134,7 @@ bool TSimBackend::JoinApartment() {
   FLog->Changed.notify_all();
   if (Consume(FLog->FailJoins)) return false;
   ++FLog->Joined;
+  FLog->AgentThread = std::this_thread::get_id();
   return true;
 }
 
@@ -152,7 +153,20 @@ std::shared_ptr<TAutomation> TSimBackend::CreateAutomationSession() {
   if (FLog->Joined == FLog->Left) FLog->AskedOutsideTheApartment = true;
   if (Consume(FLog->RaiseSessions)) throw Exception(u"no session today");
   if (Consume(FLog->FailSessions)) return nullptr;
-  auto session = FDesktop.CreateAutomation();
+  // The desktop's session behind a handle of its own, which notes the thread it ends on. The
+  // deleter lets go of the log at once: the log's weak reference keeps the deleter itself.
+  auto inner = FDesktop.CreateAutomation();
+  TAutomation* const raw = inner.get();
+  std::shared_ptr<TAutomation> session(raw, [inner, log = FLog](TAutomation*) mutable {
+    {
+      std::lock_guard ended(log->Lock);
+      log->SessionEndThread = std::this_thread::get_id();
+      ++log->SessionsEnded;
+      log->Changed.notify_all();
+    }
+    log.reset();
+    inner.reset();
+  });
   FLog->Session = session;
   return session;
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "metro/AgentCommands.h"
@@ -106,6 +107,10 @@ struct TBackendLog {
   bool AskedOutsideTheApartment = false;
   bool SessionAliveWhenLeft = false;
   std::weak_ptr<TAutomation> Session;
+  // The thread the agent joined the apartment on, and the one its last session ended on.
+  std::thread::id AgentThread;
+  std::thread::id SessionEndThread;
+  int SessionsEnded = 0;
   // Called on the agent thread, without the lock, as it leaves the apartment: its last step.
   std::function<void()> OnLeave;
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,20 +19,19 @@ class TDetectingFocusHandler final : public IFocusChangedEventHandler {
     TElement Sender;
     std::shared_ptr<IMetroAuthForm> Form;
     bool IsNew = false;
+    // The seam's calls, and the backend's calls that reached another process.
     uint64_t Calls = 0;
     uint64_t PlatformCalls = 0;
     std::chrono::nanoseconds Time{};
   };
 
-  // APlatformCalls counts what reached another process; none when empty.
-  explicit TDetectingFocusHandler(std::shared_ptr<TAutomation> AAutomation,
-                                  std::function<uint64_t()> APlatformCalls = {})
-      : FAutomation(std::move(AAutomation)), FPlatformCalls(std::move(APlatformCalls)), FList(FAutomation) {}
+  explicit TDetectingFocusHandler(std::shared_ptr<TAutomation> AAutomation)
+      : FAutomation(std::move(AAutomation)), FList(FAutomation) {}
 
   void HandleFocusChangedEvent(const TElement& ASender) noexcept override {
     const auto start = std::chrono::steady_clock::now();
     const uint64_t calls = FAutomation->Calls().Total();
-    const uint64_t platformCalls = PlatformCalls();
+    const uint64_t platformCalls = FAutomation->PlatformCalls();
     TCachedReader reader(*FAutomation, &FSession);
     reader.Adopt(ASender, EventCacheRequest());
     const TFocusPass pass = RunFocusPass(reader, FAnalyzator, FList, FAutomation, ASender);
@@ -41,7 +39,7 @@ class TDetectingFocusHandler final : public IFocusChangedEventHandler {
                 pass.Form,
                 pass.IsNew,
                 FAutomation->Calls().Total() - calls,
-                PlatformCalls() - platformCalls,
+                FAutomation->PlatformCalls() - platformCalls,
                 std::chrono::steady_clock::now() - start};
     std::lock_guard lock(FLock);
     FPasses.push_back(std::move(noted));
@@ -53,10 +51,7 @@ class TDetectingFocusHandler final : public IFocusChangedEventHandler {
   }
 
  private:
-  uint64_t PlatformCalls() const { return FPlatformCalls ? FPlatformCalls() : 0; }
-
   std::shared_ptr<TAutomation> FAutomation;
-  std::function<uint64_t()> FPlatformCalls;
   TSessionCache FSession;
   TMetroAnalyzator FAnalyzator;
   TMetroAuthFormList FList;

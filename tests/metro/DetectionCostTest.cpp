@@ -25,6 +25,7 @@ class TCountingFocusHandler final : public IFocusChangedEventHandler {
  public:
   struct TPass {
     uint64_t Calls = 0;
+    uint64_t PlatformCalls = 0;
     std::u16string FormID;
     std::u16string Link;
     bool IsNew = false;
@@ -35,6 +36,7 @@ class TCountingFocusHandler final : public IFocusChangedEventHandler {
 
   void HandleFocusChangedEvent(const TElement& ASender) noexcept override {
     const uint64_t before = FAutomation->Calls().Total();
+    const uint64_t platformBefore = FAutomation->PlatformCalls();
     TFocusPass pass;
     if (FCached) {
       TCachedReader reader(*FAutomation, &FSession);
@@ -44,7 +46,11 @@ class TCountingFocusHandler final : public IFocusChangedEventHandler {
       TLiveReader reader(*FAutomation);
       pass = RunFocusPass(reader, FAnalyzator, FList, FAutomation, ASender);
     }
-    TPass noted{FAutomation->Calls().Total() - before, {}, {}, pass.IsNew};
+    TPass noted{FAutomation->Calls().Total() - before,
+                FAutomation->PlatformCalls() - platformBefore,
+                {},
+                {},
+                pass.IsNew};
     if (pass.Form) {
       noted.FormID = pass.Form->GetID();
       noted.Link = pass.Form->GetLink();
@@ -123,6 +129,10 @@ TEST(DetectionCost, APlainSignInPageIsFoundInAtMostTwelveCallsAndFollowedInAtMos
     ASSERT_EQ(live.size(), c.Focus.size());
     EXPECT_TRUE(cached.front().IsNew);
     EXPECT_LE(cached.front().Calls, 12u);
+    // Reported beside the seam's count: on the scripted desktop each call of the seam is one.
+    RecordProperty("first_detection_calls", static_cast<int>(cached.front().Calls));
+    RecordProperty("first_detection_platform_calls", static_cast<int>(cached.front().PlatformCalls));
+    EXPECT_EQ(cached.front().PlatformCalls, cached.front().Calls);
     for (size_t i = 1; i < cached.size(); ++i) {
       SCOPED_TRACE("focus on " + std::string(c.Focus[i]));
       EXPECT_FALSE(cached[i].IsNew);

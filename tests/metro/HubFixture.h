@@ -35,7 +35,11 @@ class THub {
     FMail = FormID(*FDesktop, "mail");
     FNews = FormID(*FDesktop, "news");
   }
-  ~THub() { FSession->RemoveAllEventHandlers(); }
+  // As the agent ends: the desktop's event threads stop before the session can go.
+  ~THub() {
+    FSession->RemoveAllEventHandlers();
+    EXPECT_TRUE(FSession->StopEventDelivery(10000));
+  }
 
   // What the agent thread does with the events raised so far.
   void Handle() {

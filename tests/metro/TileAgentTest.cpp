@@ -285,7 +285,7 @@ TEST(TileAgentStop, TheStoppingThreadGoesOnPumpingWhileTheAgentIsInAPlatformCall
   EXPECT_EQ(rig.FDesktop->SubscriptionCount(), 0u);
 }
 
-TEST(TileAgentStop, ACallbackUnderWayIsWaitedForBeforeTheSessionGoes) {
+TEST(TileAgentStop, ACallbackThatHangsHoldsTheStopForItsBoundAndTheSessionNeverEndsOnItsThread) {
   TAgentRig rig;
   TPump pump;
   auto settings = rig.Settings();
@@ -297,38 +297,77 @@ TEST(TileAgentStop, ACallbackUnderWayIsWaitedForBeforeTheSessionGoes) {
   ASSERT_TRUE(rig.PollAndWait());  // the form's handlers
   rig.FDesktop->Type("mail-login", u"alice");
   rig.FDesktop->Type("mail-password", u"secret");
-  // The submit's callback reads the password box and hangs there.
+  // The submit's callback reads the password box and hangs there, on the session's own
+  // event thread, holding the form and through it the session.
   rig.FDesktop->AddFault(Hang(TAutomationCall::GetPattern, "mail-password"));
   rig.FDesktop->Invoke("mail-submit");
   rig.FDesktop->WaitUntilHanging(1);
 
   kw::test::TCapturingTraceListener capture(u"Drain");
+  const auto start = std::chrono::steady_clock::now();
   std::thread stopping = pump.Stop(*rig.FAgent);
   auto release = ScopeExit([&]() noexcept {
     rig.FDesktop->ReleaseHangs();
     stopping.join();
   });
-  int calls = 0;
-  ASSERT_TRUE(
-      pump.WaitUntil([&] { return (pump.RegistrationsGone && (calls = pump.Calls) > 0) || pump.Stopped; }));
-  // A few more looks at the agent, each of which would have found it ended.
-  ASSERT_TRUE(pump.WaitUntil([&] { return pump.Calls >= calls + 5 || pump.Stopped; }));
-  EXPECT_FALSE(pump.HasStopped()) << "the callback still runs";
+  // The hang is held until the stop has come back: the stop does not wait for it.
+  ASSERT_TRUE(pump.WaitUntil([&] { return pump.Stopped; }));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(TTileAgent::DrainTimeout + 1500)) << "a bound of about a second";
+  EXPECT_GE(took, std::chrono::milliseconds(TTileAgent::DrainTimeout - 100)) << "the callback had its chance";
+  EXPECT_TRUE(pump.RegistrationsGone);
+  const auto lines = test::TraceLines(capture);
+  EXPECT_TRUE(test::ContainsInOrder(lines, {u"Metro events still under way at the stop"}))
+      << test::Joined(lines);
   {
     std::lock_guard guard(rig.FLog->Lock);
-    EXPECT_EQ(rig.FLog->Left, 0) << "the session is still there";
+    EXPECT_EQ(rig.FLog->Left, 1);
+    EXPECT_EQ(rig.FLog->SessionsEnded, 0) << "kept while the callback may still hold it";
   }
   release.Release();
   rig.FDesktop->ReleaseHangs();
   stopping.join();
-  const auto lines = test::TraceLines(capture);
-  EXPECT_FALSE(test::ContainsInOrder(lines, {u"Metro events still under way at the stop"}))
-      << test::Joined(lines);
-  EXPECT_EQ(rig.FPeers.Reports().size(), 2u) << "the submit came after the stop";
   rig.FDesktop->WaitForEvents();
+  EXPECT_EQ(rig.FPeers.Reports().size(), 2u) << "the submit came after the stop";
   std::lock_guard guard(rig.FLog->Lock);
-  EXPECT_EQ(rig.FLog->Left, 1);
-  EXPECT_TRUE(rig.FLog->Session.expired()) << "gone with the last delivery that held a form";
+  EXPECT_EQ(rig.FLog->SessionsEnded, 0) << "never ended on the thread that delivered the callback";
+}
+
+// The user types and signs in while the agent is halted: the session's event threads hold
+// the forms they deliver to, and with them the session, until their delivery is over. The
+// session must end on the agent thread after they have stopped; ended on one of them, its
+// end would join the thread it runs on and the process would end.
+TEST(TileAgentStop, HaltingWhileTheUserTypesEndsTheSessionOnTheAgentThreadEveryTime) {
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TAgentRig rig(2);
+    rig.Start();
+    ASSERT_TRUE(rig.PollAndWait());
+    rig.FDesktop->Focus("mail-password");
+    ASSERT_TRUE(rig.FPeers.WaitForReports(2));
+    ASSERT_TRUE(rig.PollAndWait());  // the form's handlers
+    std::atomic<bool> halted{false};
+    std::atomic<int> keysAfterHalt{0};
+    std::thread user([&] {
+      std::u16string typed;
+      while (keysAfterHalt < 20) {
+        typed += u'a';
+        if (typed.size() > 12) typed.clear();
+        rig.FDesktop->Type("mail-login", typed);
+        rig.FDesktop->Type("mail-password", typed);
+        if (typed.size() % 5 == 0) rig.FDesktop->Invoke("mail-submit");
+        if (halted) ++keysAfterHalt;
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 7));
+    rig.FAgent->Stop();
+    halted = true;
+    user.join();
+    rig.FDesktop->WaitForEvents();
+    std::lock_guard guard(rig.FLog->Lock);
+    EXPECT_EQ(rig.FLog->SessionsEnded, 1);
+    EXPECT_EQ(rig.FLog->SessionEndThread, rig.FLog->AgentThread);
+  }
 }
 
 TEST(TileAgentStop, RegistrationsGoOneByOneWhenTheyCannotGoAllAtOnce) {
@@ -407,6 +446,7 @@ TEST(TileAgentStop, StoppingWhileEventsArriveFromSeveralThreads) {
   // Deliveries the platform had under way may have held a form, and so the session, past the
   // agent's end; once they are done, nothing holds it.
   EXPECT_TRUE(rig.FLog->Session.expired());
+  EXPECT_EQ(rig.FLog->SessionEndThread, rig.FLog->AgentThread);
 }
 
 }  // namespace

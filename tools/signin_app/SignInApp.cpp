@@ -216,6 +216,9 @@ LRESULT CALLBACK WindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM 
     }
     case WM_SIGNIN_READ:
       return ReadValue(static_cast<int>(AWParam));
+    case WM_SIGNIN_HANG:
+      ::ReplyMessage(1);
+      for (;;) ::Sleep(INFINITE);
     case WM_DESTROY:
       if (AWindow == Application.Window) {
         Raise(EVENT_OBJECT_DESTROY, AWindow, OBJID_WINDOW);

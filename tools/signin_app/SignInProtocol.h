@@ -27,6 +27,11 @@ inline constexpr UINT WM_SIGNIN_INVOKE = WM_APP + 2;
 // process may read a password box) into its value section; the result is 1 when it did.
 inline constexpr UINT WM_SIGNIN_READ = WM_APP + 3;
 
+// The window thread stops answering for good, as a hung application does: it acknowledges
+// the message (so that the sender goes on) and then sleeps in its window procedure until the
+// process is ended. Nothing it was sent afterwards is handled.
+inline constexpr UINT WM_SIGNIN_HANG = WM_APP + 4;
+
 // The value section: a named section of ValueSectionSize bytes holding the last text read,
 // as a 32-bit count of UTF-16 units and the units.
 inline constexpr DWORD ValueSectionSize = 65536;

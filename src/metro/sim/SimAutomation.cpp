@@ -95,6 +95,10 @@ bool TSimPattern::DoSetValue(std::u16string_view AText) {
   return true;
 }
 
+TSimAutomation::~TSimAutomation() { FEvents->Stop(); }
+
+bool TSimAutomation::DoStopEventDelivery(uint32_t ATimeoutMs) { return FEvents->Stop(ATimeoutMs); }
+
 uint64_t TSimAutomation::NodeOf(const TElement& AElement) const {
   auto* element = dynamic_cast<const TSimElement*>(AElement.get());
   return element && element->State() == FState ? element->Node() : 0;
@@ -167,6 +171,7 @@ TEventSubscription TSimAutomation::Register(TSimState::TSubscription ASubscripti
   ASubscription.Id = FState->NextId++;
   ASubscription.Session = FSession;
   ASubscription.Counter = Counter();
+  ASubscription.Events = FEvents;
   ASubscription.Request = ARequest;
   FState->Subscriptions.push_back(std::move(ASubscription));
   return {FState->Subscriptions.back().Id};

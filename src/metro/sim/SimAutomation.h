@@ -54,10 +54,13 @@ class TSimPattern final : public TAutomationPattern {
   uint64_t FNode;
 };
 
+// A session with event threads of its own, which its end stops and joins.
 class TSimAutomation final : public TAutomation {
  public:
-  TSimAutomation(std::shared_ptr<TSimState> AState, uint64_t ASession)
-      : FState(std::move(AState)), FSession(ASession) {}
+  TSimAutomation(std::shared_ptr<TSimState> AState, uint64_t ASession,
+                 std::shared_ptr<TSimEventQueue> AEvents)
+      : FState(std::move(AState)), FSession(ASession), FEvents(std::move(AEvents)) {}
+  ~TSimAutomation() override;
 
   const std::shared_ptr<TCallCounter>& SessionCounter() const { return Counter(); }
 
@@ -73,6 +76,7 @@ class TSimAutomation final : public TAutomation {
       const TCacheRequest& ARequest, std::shared_ptr<IFocusChangedEventHandler> AHandler) override;
   bool DoRemoveEventHandler(const TEventSubscription& ASubscription) override;
   bool DoRemoveAllEventHandlers() override;
+  bool DoStopEventDelivery(uint32_t ATimeoutMs) override;
   TProcessImage DoOpenProcessImage(uint32_t AProcessId) override;
 
   // The node of an element of this desktop; 0 for another backend's element.
@@ -82,6 +86,7 @@ class TSimAutomation final : public TAutomation {
 
   std::shared_ptr<TSimState> FState;
   uint64_t FSession;
+  std::shared_ptr<TSimEventQueue> FEvents;
 };
 
 }  // namespace kw::metro

@@ -26,15 +26,16 @@ TSimDesktop::TSimDesktop(int ADeliveryThreads) : FState(std::make_shared<TSimSta
 }
 
 TSimDesktop::~TSimDesktop() {
-  FState->Events.Stop();
   // The subscriptions hold their handlers, which hold elements of this desktop: they go now,
-  // and whatever outlives the desktop finds its calls failing.
+  // and whatever outlives the desktop finds its calls failing, a hanging one among them.
   std::vector<TSimState::TSubscription> released;
   std::unique_lock guard(FState->Lock);
   FState->Closed = true;
   released.swap(FState->Subscriptions);
   FState->HangSignal.notify_all();
+  const auto events = FState->LiveSessionEvents();
   guard.unlock();
+  for (const auto& sessionEvents : events) sessionEvents->Stop();
 }
 
 void TSimDesktop::SetRoot(const TSimElementSpec& ASpec) {
@@ -77,7 +78,10 @@ void TSimDesktop::WaitUntilHanging(int ACount) {
 
 std::shared_ptr<TAutomation> TSimDesktop::CreateAutomation() {
   std::lock_guard guard(FState->Lock);
-  return std::make_shared<TSimAutomation>(FState, FState->NextId++);
+  const uint64_t session = FState->NextId++;
+  auto events = std::make_shared<TSimEventQueue>(FState->DeliveryThreads, FState->EventsPaused);
+  FState->SessionEvents[session] = events;
+  return std::make_shared<TSimAutomation>(FState, session, std::move(events));
 }
 
 TElement TSimDesktop::Element(TAutomation& ASession, std::string_view AKey, const TCacheRequest& ARequest) {
@@ -148,11 +152,33 @@ void TSimDesktop::RunScript() {
   for (const auto& step : FScript) step(*this);
 }
 
-void TSimDesktop::PauseEvents() { FState->Events.Pause(); }
+void TSimDesktop::PauseEvents() {
+  // Released outside the lock: a queue whose session has gone joins its threads, whose
+  // deliveries may wait for the lock.
+  std::vector<std::shared_ptr<TSimEventQueue>> events;
+  std::lock_guard guard(FState->Lock);
+  FState->EventsPaused = true;
+  events = FState->LiveSessionEvents();
+  for (const auto& sessionEvents : events) sessionEvents->Pause();
+}
 
-void TSimDesktop::ResumeEvents() { FState->Events.Resume(); }
+void TSimDesktop::ResumeEvents() {
+  std::vector<std::shared_ptr<TSimEventQueue>> events;
+  std::lock_guard guard(FState->Lock);
+  FState->EventsPaused = false;
+  events = FState->LiveSessionEvents();
+  for (const auto& sessionEvents : events) sessionEvents->Resume();
+}
 
-void TSimDesktop::WaitForEvents() { FState->Events.WaitIdle(); }
+void TSimDesktop::WaitForEvents() {
+  std::vector<std::shared_ptr<TSimEventQueue>> events;
+  {
+    std::lock_guard guard(FState->Lock);
+    events = FState->LiveSessionEvents();
+  }
+  // Outside the lock, which the deliveries' calls take.
+  for (const auto& sessionEvents : events) sessionEvents->WaitIdle();
+}
 
 bool TSimDesktop::Exists(std::string_view AKey) {
   std::lock_guard guard(FState->Lock);

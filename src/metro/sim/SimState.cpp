@@ -1,6 +1,7 @@
 #include "metro/sim/SimState.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "metro/sim/SimAutomation.h"
 #include "util/Exceptions.h"
@@ -8,7 +9,7 @@
 
 namespace kw::metro {
 
-TSimEventQueue::TSimEventQueue(int AThreads) {
+TSimEventQueue::TSimEventQueue(int AThreads, bool APaused) : FPaused(APaused) {
   for (int i = 0; i < std::max(AThreads, 1); ++i) FThreads.emplace_back([this] { Run(); });
 }
 
@@ -38,18 +39,41 @@ void TSimEventQueue::WaitIdle() {
 }
 
 void TSimEventQueue::Stop() {
+  // The deliveries that never ran go outside the lock: one may hold the last reference to
+  // the session that owns this queue, whose end stops it again.
+  std::deque<std::function<void()>> dropped;
+  std::vector<std::thread> threads;
   {
     std::lock_guard lock(FLock);
-    if (FStopped && FThreads.empty()) return;
     FStopped = true;
-    FQueue.clear();
+    dropped.swap(FQueue);
+    threads.swap(FThreads);
     FWork.notify_all();
     FIdle.notify_all();
   }
-  for (std::thread& thread : FThreads) {
+  dropped.clear();
+  for (std::thread& thread : threads) {
     if (thread.joinable()) thread.join();
   }
-  FThreads.clear();
+}
+
+bool TSimEventQueue::Stop(uint32_t ATimeoutMs) {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::unique_lock lock(FLock);
+    FStopped = true;
+    dropped.swap(FQueue);
+    FWork.notify_all();
+    FIdle.notify_all();
+  }
+  dropped.clear();
+  {
+    std::unique_lock lock(FLock);
+    if (!FIdle.wait_for(lock, std::chrono::milliseconds(ATimeoutMs), [this] { return FRunning == 0; }))
+      return false;
+  }
+  Stop();
+  return true;
 }
 
 void TSimEventQueue::Run() {
@@ -66,8 +90,21 @@ void TSimEventQueue::Run() {
     delivery = nullptr;
     lock.lock();
     --FRunning;
-    if (FQueue.empty() && FRunning == 0) FIdle.notify_all();
+    if ((FStopped || FQueue.empty()) && FRunning == 0) FIdle.notify_all();
   }
+}
+
+std::vector<std::shared_ptr<TSimEventQueue>> TSimState::LiveSessionEvents() {
+  std::vector<std::shared_ptr<TSimEventQueue>> live;
+  for (auto entry = SessionEvents.begin(); entry != SessionEvents.end();) {
+    if (auto events = entry->second.lock()) {
+      live.push_back(std::move(events));
+      ++entry;
+    } else {
+      entry = SessionEvents.erase(entry);
+    }
+  }
+  return live;
 }
 
 const TSimNode* TSimState::Find(uint64_t ASerial) const {
@@ -285,17 +322,21 @@ void TSimState::Raise(TEventId AEvent, uint64_t ANode) {
   for (const TSubscription& subscription : Subscriptions) {
     if (subscription.Focus || subscription.Event != AEvent) continue;
     if (!IsInScope(ANode, subscription.Node, subscription.Scope)) continue;
-    Events.Push([handler = subscription.Handler,
-                 sender = MakeElement(subscription.Counter, ANode, &subscription.Request),
-                 AEvent] { handler->HandleAutomationEvent(sender, AEvent); });
+    const auto events = subscription.Events.lock();
+    if (!events) continue;
+    events->Push([handler = subscription.Handler,
+                  sender = MakeElement(subscription.Counter, ANode, &subscription.Request),
+                  AEvent] { handler->HandleAutomationEvent(sender, AEvent); });
   }
 }
 
 void TSimState::RaiseFocus(uint64_t ANode) {
   for (const TSubscription& subscription : Subscriptions) {
     if (!subscription.Focus) continue;
-    Events.Push([handler = subscription.FocusHandler,
-                 sender = MakeElement(subscription.Counter, ANode, &subscription.Request)] {
+    const auto events = subscription.Events.lock();
+    if (!events) continue;
+    events->Push([handler = subscription.FocusHandler,
+                  sender = MakeElement(subscription.Counter, ANode, &subscription.Request)] {
       handler->HandleFocusChangedEvent(sender);
     });
   }

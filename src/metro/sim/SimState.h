@@ -29,10 +29,13 @@ struct TSimNode {
   int32_t ProcessId = 0;
 };
 
-// Delivers events on threads of its own, in the order they were raised when it has one.
+// Delivers one session's events on threads of its own, in the order they were raised when
+// it has one. A delivery holds its handler while it runs, as the platform's threads hold a
+// registration: when the last reference to the session goes with it, the session's end
+// joins the very thread it runs on, which ends the process as it would on the platform.
 class TSimEventQueue {
  public:
-  explicit TSimEventQueue(int AThreads);
+  TSimEventQueue(int AThreads, bool APaused);
   ~TSimEventQueue();
 
   void Push(std::function<void()> ADelivery);
@@ -41,6 +44,9 @@ class TSimEventQueue {
   void WaitIdle();
   // Delivers nothing more and joins the threads.
   void Stop();
+  // As Stop, but waits at most ATimeoutMs for a delivery under way; false (the threads left
+  // running, to be joined when the queue goes) when one still runs then.
+  bool Stop(uint32_t ATimeoutMs);
 
  private:
   void Run();
@@ -57,12 +63,13 @@ class TSimEventQueue {
 
 class TSimState : public std::enable_shared_from_this<TSimState> {
  public:
-  explicit TSimState(int ADeliveryThreads) : Events(ADeliveryThreads) {}
+  explicit TSimState(int ADeliveryThreads) : DeliveryThreads(ADeliveryThreads) {}
 
   struct TSubscription {
     uint64_t Id = 0;
     uint64_t Session = 0;
     std::shared_ptr<TCallCounter> Counter;
+    std::weak_ptr<TSimEventQueue> Events;
     bool Focus = false;
     TEventId Event{};
     uint64_t Node = 0;
@@ -87,10 +94,16 @@ class TSimState : public std::enable_shared_from_this<TSimState> {
   int Hanging = 0;
   uint64_t HangRelease = 0;
   std::condition_variable HangSignal;
+  // Each session's event threads, which the session owns.
+  const int DeliveryThreads;
+  bool EventsPaused = false;
+  std::map<uint64_t, std::weak_ptr<TSimEventQueue>> SessionEvents;
 
-  TSimEventQueue Events;
   // What the application did for the sessions' calls (see TSimDesktop::ApplicationCalls).
   std::atomic<uint64_t> ApplicationCalls{0};
+
+  // The event threads of every session still alive.
+  std::vector<std::shared_ptr<TSimEventQueue>> LiveSessionEvents();
 
   const TSimNode* Find(uint64_t ASerial) const;
   TSimNode* Find(uint64_t ASerial);

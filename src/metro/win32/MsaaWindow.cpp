@@ -125,15 +125,6 @@ std::optional<LONG> TMsaaWindow::State() {
   return *FState;
 }
 
-std::optional<TRect> TMsaaWindow::Location() {
-  IAccessible* accessible = Accessible();
-  if (!accessible) return std::nullopt;
-  LONG left = 0, top = 0, width = 0, height = 0;
-  ++FCalls;
-  if (accessible->accLocation(&left, &top, &width, &height, SelfChild()) != S_OK) return std::nullopt;
-  return TRect{left, top, left + width, top + height};
-}
-
 std::optional<std::u16string> TMsaaWindow::AccName() {
   IAccessible* accessible = Accessible();
   if (!accessible) return std::nullopt;
@@ -190,7 +181,9 @@ std::optional<TPropertyValue> TMsaaWindow::Property(TPropertyId AId) {
       // What UI Automation gives a window: its prefix for window handles, then the handle.
       return std::vector<int32_t>{42, static_cast<int32_t>(reinterpret_cast<uintptr_t>(FWindow))};
     case TPropertyId::BoundingRectangle: {
-      if (auto location = Location()) return *location;
+      // The window's rectangle, its frame and edges included, as UI Automation gives a Win32
+      // control's; the client object's location would leave a sunken box's edges out. The
+      // window manager's own, without asking the application.
       RECT rect{};
       if (!::GetWindowRect(FWindow, &rect)) return std::nullopt;
       return TRect{rect.left, rect.top, rect.right, rect.bottom};

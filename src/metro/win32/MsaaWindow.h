@@ -10,17 +10,15 @@
 #include <string>
 
 #include "metro/AutomationIds.h"
+#include "metro/CallCounter.h"
 #include "metro/PropertyValue.h"
 #include "util/win32/ComTypes.h"
 
 // One window as the accessibility backend reads it: plain Win32 for what the window manager
-// knows (class, styles, process, tree), its MSAA client object for what only the
-// application knows (role, name, state, location, value). Each is asked once per look.
+// knows (class, styles, process, tree, rectangle), its MSAA client object for what only the
+// application knows (role, name, state, value). Each is asked once per look. The MSAA calls
+// and the messages it sends are counted in the calls it is given.
 namespace kw::metro {
-
-// The calls a look makes that reach another process (MSAA calls and messages), counted
-// for the backend's cost figures.
-using TPlatformCalls = std::atomic<uint64_t>;
 
 class TMsaaWindow {
  public:
@@ -49,7 +47,6 @@ class TMsaaWindow {
   IAccessible* Accessible();
   std::optional<LONG> Role();
   std::optional<LONG> State();
-  std::optional<TRect> Location();
   std::optional<std::u16string> AccName();
 
   HWND FWindow;

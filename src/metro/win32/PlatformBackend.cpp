@@ -2,16 +2,16 @@
 
 #include <objbase.h>
 
-#include "trace/MetroTrace.h"
 #include "metro/win32/PlatformAutomation.h"
+#include "trace/MetroTrace.h"
+#include "util/win32/Win32Error.h"
 
 namespace kw::metro {
 
 bool TPlatformBackend::JoinApartment() {
   const HRESULT result = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   if (FAILED(result)) {
-    KW_METRO_TRACE(u"CoInitializeEx(COINIT_MULTITHREADED) failed: %1",
-                   static_cast<int64_t>(static_cast<uint32_t>(result)));
+    KW_METRO_TRACE(u"CoInitializeEx(COINIT_MULTITHREADED) failed: %1", HResultText(result));
     return false;
   }
   ++FJoins;
@@ -25,7 +25,9 @@ void TPlatformBackend::LeaveApartment() {
 }
 
 std::shared_ptr<TAutomation> TPlatformBackend::CreateAutomationSession() {
-  return CreatePlatformAutomation();
+  TBoundedCalls::TSettings calls;
+  calls.Interruption = FInterruption;
+  return CreatePlatformAutomation(std::move(calls));
 }
 
 }  // namespace kw::metro

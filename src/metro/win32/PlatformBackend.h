@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "metro/AutomationBackend.h"
+#include "metro/BoundedCalls.h"
 
 namespace kw::metro {
 
@@ -18,9 +19,12 @@ class TPlatformBackend final : public TAutomationBackend {
   // Leaves once for each join that succeeded; nothing when none is left to balance.
   void LeaveApartment() override;
   std::shared_ptr<TAutomation> CreateAutomationSession() override;
+  void InterruptCalls() override { FInterruption->Interrupt(); }
 
  private:
   int FJoins = 0;
+  // Shared with every session made, whose calls it cuts short.
+  const std::shared_ptr<TCallInterruption> FInterruption = std::make_shared<TCallInterruption>();
 };
 
 }  // namespace kw::metro

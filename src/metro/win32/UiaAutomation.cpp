@@ -1,166 +1,72 @@
 #include "metro/win32/UiaAutomation.h"
 
-#include "trace/MetroTrace.h"
+#include <vector>
+
 #include "metro/win32/ProcessImage.h"
-#include "metro/win32/UiaEventHandlers.h"
 #include "metro/win32/UiaValues.h"
+#include "trace/MetroTrace.h"
+#include "util/win32/Win32Error.h"
 
 namespace kw::metro {
 
 namespace {
 
-// AGet is a pattern's getter; what it hands back is read only once it has returned.
-template <class TGet>
-std::optional<TPropertyValue> ReadFlag(TGet&& AGet) {
-  BOOL flag = FALSE;
-  if (AGet(&flag) != S_OK) return std::nullopt;
-  return flag != FALSE;
-}
+using TScope = TBoundedCalls::TScope;
+using TKind = TBoundedCalls::TKind;
 
-template <class TGet>
-std::optional<TPropertyValue> ReadText(TGet&& AGet) {
-  TBstr text;
-  if (AGet(text.Put()) != S_OK) return std::nullopt;
-  std::u16string value = text.Text();
-  text.Wipe();
-  return value;
-}
-
-class TUiaElement final : public TAutomationElement {
- public:
-  TUiaElement(std::shared_ptr<TCallCounter> ACounter, TComPtr<IUIAutomation> AAutomation,
-              TComPtr<IUIAutomationElement> AElement)
-      : TAutomationElement(std::move(ACounter)),
-        FAutomation(std::move(AAutomation)),
-        FElement(std::move(AElement)) {}
-
-  IUIAutomationElement* Element() const { return FElement.Get(); }
-
- private:
-  std::optional<TPropertyValue> DoGetCurrentPropertyValue(TPropertyId AId) override {
-    TVariant value;
-    if (FElement->GetCurrentPropertyValue(static_cast<PROPERTYID>(AId), value.Put()) != S_OK)
-      return std::nullopt;
-    return PropertyFromVariant(value.Get());
-  }
-  std::optional<TPropertyValue> DoGetCachedPropertyValue(TPropertyId AId) const override {
-    TVariant value;
-    if (FElement->GetCachedPropertyValue(static_cast<PROPERTYID>(AId), value.Put()) != S_OK)
-      return std::nullopt;
-    return PropertyFromVariant(value.Get());
-  }
-  std::optional<TElementArray> DoFindAll(TTreeScope AScope, const TCondition& ACondition,
-                                         const TCacheRequest* ARequest) override;
-  std::shared_ptr<TAutomationPattern> DoGetCurrentPattern(TPatternId AId) override;
-  TElement DoBuildUpdatedCache(const TCacheRequest& ARequest) override {
-    const auto request = MakeCacheRequest(*FAutomation.Get(), ARequest);
-    TComPtr<IUIAutomationElement> updated;
-    if (!request || FElement->BuildUpdatedCache(request.Get(), updated.Put()) != S_OK || !updated)
-      return nullptr;
-    return std::make_shared<TUiaElement>(Counter(), FAutomation, std::move(updated));
-  }
-
-  TComPtr<IUIAutomation> FAutomation;
-  TComPtr<IUIAutomationElement> FElement;
+struct TProcessWindows {
+  DWORD ProcessId = 0;
+  std::vector<HWND> Windows;
 };
 
-class TUiaPattern final : public TAutomationPattern {
- public:
-  TUiaPattern(std::shared_ptr<TCallCounter> ACounter, TPatternId AId, TComPtr<IUnknown> APattern)
-      : TAutomationPattern(std::move(ACounter), AId), FPattern(std::move(APattern)) {}
-
- private:
-  std::optional<TPropertyValue> DoGetCurrentPropertyValue(TPropertyId AId) override {
-    if (!IsPatternProperty(AId, Id())) return std::nullopt;
-    switch (AId) {
-      case TPropertyId::ValueValue:
-        if (auto value = FPattern.Query<IUIAutomationValuePattern>())
-          return ReadText([&](BSTR* AText) { return value->get_CurrentValue(AText); });
-        break;
-      case TPropertyId::ValueIsReadOnly:
-        if (auto value = FPattern.Query<IUIAutomationValuePattern>())
-          return ReadFlag([&](BOOL* AFlag) { return value->get_CurrentIsReadOnly(AFlag); });
-        break;
-      case TPropertyId::WindowIsTopmost:
-        if (auto window = FPattern.Query<IUIAutomationWindowPattern>())
-          return ReadFlag([&](BOOL* AFlag) { return window->get_CurrentIsTopmost(AFlag); });
-        break;
-      case TPropertyId::WindowCanMaximize:
-        if (auto window = FPattern.Query<IUIAutomationWindowPattern>())
-          return ReadFlag([&](BOOL* AFlag) { return window->get_CurrentCanMaximize(AFlag); });
-        break;
-      case TPropertyId::WindowCanMinimize:
-        if (auto window = FPattern.Query<IUIAutomationWindowPattern>())
-          return ReadFlag([&](BOOL* AFlag) { return window->get_CurrentCanMinimize(AFlag); });
-        break;
-      case TPropertyId::LegacyIAccessibleValue:
-        if (auto legacy = FPattern.Query<IUIAutomationLegacyIAccessiblePattern>())
-          return ReadText([&](BSTR* AText) { return legacy->get_CurrentValue(AText); });
-        break;
-      default:
-        break;
-    }
-    return std::nullopt;
-  }
-  bool DoSetValue(std::u16string_view AText) override {
-    const auto value = FPattern.Query<IUIAutomationValuePattern>();
-    if (!value) return false;
-    TBstr text(AText);
-    if (!text.Get() && !AText.empty()) return false;
-    const HRESULT result = value->SetValue(text.Get());
-    text.Wipe();
-    return result == S_OK;
-  }
-
-  TComPtr<IUnknown> FPattern;
-};
-
-std::optional<TElementArray> TUiaElement::DoFindAll(TTreeScope AScope, const TCondition& ACondition,
-                                                    const TCacheRequest* ARequest) {
-  const auto condition = MakeCondition(*FAutomation.Get(), ACondition);
-  if (!condition) return std::nullopt;
-  TComPtr<IUIAutomationElementArray> found;
-  HRESULT result = E_FAIL;
-  if (ARequest) {
-    const auto request = MakeCacheRequest(*FAutomation.Get(), *ARequest);
-    if (!request) return std::nullopt;
-    result = FElement->FindAllBuildCache(static_cast<TreeScope>(AScope), condition.Get(), request.Get(),
-                                         found.Put());
-  } else {
-    result = FElement->FindAll(static_cast<TreeScope>(AScope), condition.Get(), found.Put());
-  }
-  if (result != S_OK || !found) return std::nullopt;
-  int length = 0;
-  if (found->get_Length(&length) != S_OK || length < 0) return std::nullopt;
-  TElementArray elements;
-  elements.reserve(static_cast<size_t>(length));
-  for (int i = 0; i < length; ++i) {
-    TComPtr<IUIAutomationElement> element;
-    // An element the platform found but could not hand out stays as a null entry.
-    if (found->GetElement(i, element.Put()) != S_OK || !element) {
-      elements.push_back(nullptr);
-    } else {
-      elements.push_back(std::make_shared<TUiaElement>(Counter(), FAutomation, std::move(element)));
-    }
-  }
-  return elements;
+BOOL CALLBACK CollectProcessWindow(HWND AWindow, LPARAM AParam) {
+  auto* search = reinterpret_cast<TProcessWindows*>(AParam);
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(AWindow, &processId);
+  if (processId == search->ProcessId) search->Windows.push_back(AWindow);
+  return TRUE;
 }
 
-std::shared_ptr<TAutomationPattern> TUiaElement::DoGetCurrentPattern(TPatternId AId) {
-  TComPtr<IUnknown> pattern;
-  if (FElement->GetCurrentPattern(static_cast<PATTERNID>(AId), pattern.Put()) != S_OK || !pattern)
-    return nullptr;
-  return std::make_shared<TUiaPattern>(Counter(), AId, std::move(pattern));
+// Whether every top-level window of the process answers a message again, each within a short
+// bound; a system that sees a thread hung says so at once. A process without windows has no
+// thread to wait for and counts as one that answers.
+bool ProcessAnswers(const TApplication& AApplication, TPlatformCalls& ACalls) {
+  TProcessWindows search;
+  search.ProcessId = static_cast<DWORD>(AApplication.Probe);
+  ::EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(&search));
+  for (HWND window : search.Windows) {
+    DWORD_PTR answer = 0;
+    ++ACalls;
+    if (!::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, TUiaAutomation::ProbeTimeoutMs,
+                               &answer))
+      return false;
+  }
+  return true;
+}
+
+TUiaContextPtr MakeContext(std::shared_ptr<TCallCounter> ACounter, TComPtr<IUIAutomation> AAutomation,
+                           TBoundedCalls::TSettings ASettings) {
+  auto context = std::make_shared<TUiaContext>();
+  SetUpPlatformContext(*context, std::move(ACounter), std::move(ASettings), ProcessAnswers);
+  context->Automation = std::move(AAutomation);
+  return context;
+}
+
+// Makes a handle of each element an event hands over, with the registration's cache.
+TUiaElementFactory SenderFactory(const TUiaContextPtr& AContext, const TCacheRequest& ARequest) {
+  return [context = AContext, request = ARequest](IUIAutomationElement* ASender) -> TElement {
+    return TUiaElement::Wrap(context, TComPtr<IUIAutomationElement>::AddRef(ASender), &request, 0);
+  };
+}
+
+std::optional<TCacheRequest> Copy(const TCacheRequest* ARequest) {
+  if (!ARequest) return std::nullopt;
+  return *ARequest;
 }
 
 }  // namespace
 
-IUIAutomationElement* UiaElement(const TElement& AElement) {
-  const auto* element = dynamic_cast<const TUiaElement*>(AElement.get());
-  return element ? element->Element() : nullptr;
-}
-
-std::shared_ptr<TUiaAutomation> TUiaAutomation::Create(HRESULT& AResult) {
+std::shared_ptr<TUiaAutomation> TUiaAutomation::Create(HRESULT& AResult, TBoundedCalls::TSettings ACalls) {
   TComPtr<IUIAutomation> automation;
   AResult = ::CoCreateInstance(__uuidof(CUIAutomation8), nullptr, CLSCTX_INPROC_SERVER,
                                __uuidof(IUIAutomation), automation.PutVoid());
@@ -169,22 +75,26 @@ std::shared_ptr<TUiaAutomation> TUiaAutomation::Create(HRESULT& AResult) {
                                  __uuidof(IUIAutomation), automation.PutVoid());
   }
   if (AResult != S_OK || !automation) return nullptr;
-  return std::make_shared<TUiaAutomation>(std::move(automation));
+  return std::make_shared<TUiaAutomation>(std::move(automation), std::move(ACalls));
 }
 
-TUiaAutomation::TUiaAutomation(TComPtr<IUIAutomation> AAutomation) : FAutomation(std::move(AAutomation)) {
-  if (auto automation2 = FAutomation.Query<IUIAutomation2>()) {
+TUiaAutomation::TUiaAutomation(TComPtr<IUIAutomation> AAutomation, TBoundedCalls::TSettings ACalls)
+    : FContext(MakeContext(Counter(), std::move(AAutomation), std::move(ACalls))),
+      FDeliveries(std::make_shared<TUiaDeliveries>()) {
+  IUIAutomation& automation = *FContext->Automation.Get();
+  // The automation object's own settings: no application is asked.
+  if (auto automation2 = FContext->Automation.Query<IUIAutomation2>()) {
     const HRESULT connection = automation2->put_ConnectionTimeout(TimeoutMs);
     const HRESULT transaction = automation2->put_TransactionTimeout(TimeoutMs);
     if (connection != S_OK || transaction != S_OK) {
-      KW_METRO_TRACE(u"UI Automation time-outs not set: %1, %2", static_cast<int64_t>(connection),
-                     static_cast<int64_t>(transaction));
+      KW_METRO_TRACE(u"UI Automation time-outs not set: %1, %2", HResultText(connection),
+                     HResultText(transaction));
     }
   } else {
-    // Before Windows 8 there are none to set: a hung application stalls a call for longer.
+    // Before Windows 8 there are none to set: the bounded calls alone cut a call short.
     KW_METRO_TRACE(u"UI Automation time-outs not available");
   }
-  if (FAutomation->get_RawViewWalker(FWalker.Put()) != S_OK) FWalker.Reset();
+  if (automation.get_RawViewWalker(FWalker.Put()) != S_OK) FWalker.Reset();
 }
 
 TUiaAutomation::~TUiaAutomation() {
@@ -193,70 +103,95 @@ TUiaAutomation::~TUiaAutomation() {
   bool registered = false;
   {
     std::lock_guard lock(FLock);
-    registered = !FRegistrations.empty();
+    registered = !FRegistrations.empty() || FMayBeRegistered;
   }
   if (registered) DoRemoveAllEventHandlers();
 }
 
 TElement TUiaAutomation::Wrap(IUIAutomationElement* AElement) {
   if (!AElement) return nullptr;
-  return std::make_shared<TUiaElement>(Counter(), FAutomation,
-                                       TComPtr<IUIAutomationElement>::AddRef(AElement));
+  // Its application is known when its cache holds its process.
+  static const TCacheRequest processId = {TPropertyId::ProcessId};
+  return TUiaElement::Wrap(FContext, TComPtr<IUIAutomationElement>::AddRef(AElement), &processId, 0);
 }
 
 TElement TUiaAutomation::DoGetRootElement(const TCacheRequest* ARequest) {
-  TComPtr<IUIAutomationElement> root;
-  HRESULT result = E_FAIL;
-  if (ARequest) {
-    const auto request = MakeCacheRequest(*FAutomation.Get(), *ARequest);
-    if (!request) return nullptr;
-    result = FAutomation->GetRootElementBuildCache(request.Get(), root.Put());
-  } else {
-    result = FAutomation->GetRootElement(root.Put());
-  }
-  if (result != S_OK || !root) return nullptr;
-  return std::make_shared<TUiaElement>(Counter(), FAutomation, std::move(root));
+  auto root =
+      FContext->Bounded->Call({}, [context = FContext, request = Copy(ARequest)](TScope&) -> TElement {
+        IUIAutomation& automation = *context->Automation.Get();
+        TComPtr<IUIAutomationElement> found;
+        HRESULT result = E_FAIL;
+        if (request) {
+          const auto platformRequest = MakeCacheRequest(automation, *request);
+          if (!platformRequest) return nullptr;
+          ++*context->Calls;
+          result = automation.GetRootElementBuildCache(platformRequest.Get(), found.Put());
+        } else {
+          ++*context->Calls;
+          result = automation.GetRootElement(found.Put());
+        }
+        if (result != S_OK || !found) return nullptr;
+        return TUiaElement::Wrap(context, std::move(found), request ? &*request : nullptr, 0);
+      });
+  return root ? std::move(*root) : nullptr;
+}
+
+TElement TUiaAutomation::Walk(const TElement& AElement, const TCacheRequest* ARequest, bool AParent) {
+  const TUiaElement* element = AsUia(AElement);
+  if (!element || !FWalker) return nullptr;
+  auto found = FContext->Bounded->Call(
+      ProcessApplication(element->ProcessId()),
+      [context = FContext, walker = FWalker, from = TComPtr<IUIAutomationElement>::AddRef(element->Element()),
+       request = Copy(ARequest), processId = element->ProcessId(), AParent](TScope&) -> TElement {
+        TComPtr<IUIAutomationElement> step;
+        HRESULT result = E_FAIL;
+        ++*context->Calls;
+        if (request) {
+          const auto platformRequest = MakeCacheRequest(*context->Automation.Get(), *request);
+          if (!platformRequest) return nullptr;
+          result =
+              AParent ? walker->GetParentElementBuildCache(from.Get(), platformRequest.Get(), step.Put())
+                      : walker->GetFirstChildElementBuildCache(from.Get(), platformRequest.Get(), step.Put());
+        } else {
+          result = AParent ? walker->GetParentElement(from.Get(), step.Put())
+                           : walker->GetFirstChildElement(from.Get(), step.Put());
+        }
+        if (result != S_OK || !step) return nullptr;
+        // A parent may be another process's (the desktop's); a child is taken to be the same's.
+        return TUiaElement::Wrap(context, std::move(step), request ? &*request : nullptr,
+                                 AParent ? 0 : processId);
+      });
+  return found ? std::move(*found) : nullptr;
 }
 
 TElement TUiaAutomation::DoGetParentElement(const TElement& AElement, const TCacheRequest* ARequest) {
-  IUIAutomationElement* element = UiaElement(AElement);
-  if (!element || !FWalker) return nullptr;
-  TComPtr<IUIAutomationElement> parent;
-  HRESULT result = E_FAIL;
-  if (ARequest) {
-    const auto request = MakeCacheRequest(*FAutomation.Get(), *ARequest);
-    if (!request) return nullptr;
-    result = FWalker->GetParentElementBuildCache(element, request.Get(), parent.Put());
-  } else {
-    result = FWalker->GetParentElement(element, parent.Put());
-  }
-  if (result != S_OK || !parent) return nullptr;
-  return std::make_shared<TUiaElement>(Counter(), FAutomation, std::move(parent));
+  return Walk(AElement, ARequest, true);
 }
 
 TElement TUiaAutomation::DoGetFirstChildElement(const TElement& AElement, const TCacheRequest* ARequest) {
-  IUIAutomationElement* element = UiaElement(AElement);
-  if (!element || !FWalker) return nullptr;
-  TComPtr<IUIAutomationElement> child;
-  HRESULT result = E_FAIL;
-  if (ARequest) {
-    const auto request = MakeCacheRequest(*FAutomation.Get(), *ARequest);
-    if (!request) return nullptr;
-    result = FWalker->GetFirstChildElementBuildCache(element, request.Get(), child.Put());
-  } else {
-    result = FWalker->GetFirstChildElement(element, child.Put());
-  }
-  if (result != S_OK || !child) return nullptr;
-  return std::make_shared<TUiaElement>(Counter(), FAutomation, std::move(child));
+  return Walk(AElement, ARequest, false);
 }
 
 std::optional<bool> TUiaAutomation::DoCompareElements(const TElement& A, const TElement& B) {
-  IUIAutomationElement* a = UiaElement(A);
-  IUIAutomationElement* b = UiaElement(B);
+  const TUiaElement* a = AsUia(A);
+  const TUiaElement* b = AsUia(B);
   if (!a || !b) return std::nullopt;
-  BOOL same = FALSE;
-  if (FAutomation->CompareElements(a, b, &same) != S_OK) return std::nullopt;
-  return same != FALSE;
+  auto same = FContext->Bounded->Call(
+      ProcessApplication(a->ProcessId()),
+      [context = FContext, first = TComPtr<IUIAutomationElement>::AddRef(a->Element()),
+       second = TComPtr<IUIAutomationElement>::AddRef(b->Element())](TScope&) -> std::optional<bool> {
+        BOOL result = FALSE;
+        ++*context->Calls;
+        if (context->Automation->CompareElements(first.Get(), second.Get(), &result) != S_OK)
+          return std::nullopt;
+        return result != FALSE;
+      });
+  return same ? *same : std::nullopt;
+}
+
+void TUiaAutomation::MayBeRegistered() {
+  std::lock_guard lock(FLock);
+  FMayBeRegistered = true;
 }
 
 TEventSubscription TUiaAutomation::Remember(TRegistration ARegistration) {
@@ -269,40 +204,57 @@ TEventSubscription TUiaAutomation::Remember(TRegistration ARegistration) {
 std::optional<TEventSubscription> TUiaAutomation::DoAddAutomationEventHandler(
     TEventId AEventId, const TElement& AElement, TTreeScope AScope, const TCacheRequest& ARequest,
     std::shared_ptr<IAutomationEventHandler> AHandler) {
-  IUIAutomationElement* element = UiaElement(AElement);
+  const TUiaElement* element = AsUia(AElement);
   if (!element || !AHandler) return std::nullopt;
-  const auto request = MakeCacheRequest(*FAutomation.Get(), ARequest);
-  auto handler = TUiaAutomationEventHandler::Create(
-      std::move(AHandler),
-      [counter = Counter(), automation = FAutomation](IUIAutomationElement* ASender) -> TElement {
-        return std::make_shared<TUiaElement>(counter, automation,
-                                             TComPtr<IUIAutomationElement>::AddRef(ASender));
-      });
-  if (!request || !handler) return std::nullopt;
-  const auto event = static_cast<EVENTID>(AEventId);
-  if (FAutomation->AddAutomationEventHandler(event, element, static_cast<TreeScope>(AScope), request.Get(),
-                                             handler.Get()) != S_OK) {
+  auto handler =
+      TUiaAutomationEventHandler::Create(std::move(AHandler), SenderFactory(FContext, ARequest), FDeliveries);
+  if (!handler) return std::nullopt;
+  TRegistration registration;
+  registration.Event = static_cast<EVENTID>(AEventId);
+  registration.Element = TComPtr<IUIAutomationElement>::AddRef(element->Element());
+  registration.Handler = TComPtr<IUnknown>::AddRef(static_cast<IUIAutomationEventHandler*>(handler.Get()));
+  registration.ProcessId = element->ProcessId();
+  const bool added = FContext->Bounded
+                         ->Call(ProcessApplication(element->ProcessId()),
+                                [context = FContext, handler, registered = registration.Element,
+                                 event = registration.Event, request = ARequest, AScope](TScope&) {
+                                  const auto platformRequest =
+                                      MakeCacheRequest(*context->Automation.Get(), request);
+                                  if (!platformRequest) return false;
+                                  ++*context->Calls;
+                                  return context->Automation->AddAutomationEventHandler(
+                                             event, registered.Get(), static_cast<TreeScope>(AScope),
+                                             platformRequest.Get(), handler.Get()) == S_OK;
+                                })
+                         .value_or(false);
+  if (!added) {
+    MayBeRegistered();
     return std::nullopt;
   }
-  TRegistration registration;
-  registration.Event = event;
-  registration.Element = TComPtr<IUIAutomationElement>::AddRef(element);
-  registration.Handler = TComPtr<IUnknown>::AddRef(static_cast<IUIAutomationEventHandler*>(handler.Get()));
   return Remember(std::move(registration));
 }
 
 std::optional<TEventSubscription> TUiaAutomation::DoAddFocusChangedEventHandler(
     const TCacheRequest& ARequest, std::shared_ptr<IFocusChangedEventHandler> AHandler) {
   if (!AHandler) return std::nullopt;
-  const auto request = MakeCacheRequest(*FAutomation.Get(), ARequest);
-  auto handler = TUiaFocusChangedEventHandler::Create(
-      std::move(AHandler),
-      [counter = Counter(), automation = FAutomation](IUIAutomationElement* ASender) -> TElement {
-        return std::make_shared<TUiaElement>(counter, automation,
-                                             TComPtr<IUIAutomationElement>::AddRef(ASender));
-      });
-  if (!request || !handler) return std::nullopt;
-  if (FAutomation->AddFocusChangedEventHandler(request.Get(), handler.Get()) != S_OK) return std::nullopt;
+  auto handler = TUiaFocusChangedEventHandler::Create(std::move(AHandler), SenderFactory(FContext, ARequest),
+                                                      FDeliveries);
+  if (!handler) return std::nullopt;
+  const bool added = FContext->Bounded
+                         ->Call({},
+                                [context = FContext, handler, request = ARequest](TScope&) {
+                                  const auto platformRequest =
+                                      MakeCacheRequest(*context->Automation.Get(), request);
+                                  if (!platformRequest) return false;
+                                  ++*context->Calls;
+                                  return context->Automation->AddFocusChangedEventHandler(
+                                             platformRequest.Get(), handler.Get()) == S_OK;
+                                })
+                         .value_or(false);
+  if (!added) {
+    MayBeRegistered();
+    return std::nullopt;
+  }
   TRegistration registration;
   registration.Focus = true;
   registration.Handler =
@@ -316,21 +268,31 @@ bool TUiaAutomation::DoRemoveEventHandler(const TEventSubscription& ASubscriptio
     std::lock_guard lock(FLock);
     auto found = FRegistrations.find(ASubscription.Id);
     if (found == FRegistrations.end()) return false;
-    registration = std::move(found->second);
+    registration = found->second;
     FRegistrations.erase(found);
   }
   // Outside the lock: removing waits for deliveries under way, whose handlers may register.
-  HRESULT result = E_FAIL;
-  if (registration.Focus) {
-    const auto handler = registration.Handler.Query<IUIAutomationFocusChangedEventHandler>();
-    if (handler) result = FAutomation->RemoveFocusChangedEventHandler(handler.Get());
-  } else {
-    const auto handler = registration.Handler.Query<IUIAutomationEventHandler>();
-    if (handler)
-      result = FAutomation->RemoveAutomationEventHandler(registration.Event, registration.Element.Get(),
-                                                         handler.Get());
-  }
-  if (result == S_OK) return true;
+  const bool removed =
+      FContext->Bounded
+          ->Call(
+              ProcessApplication(registration.ProcessId),
+              [context = FContext, registration](TScope&) {
+                HRESULT result = E_FAIL;
+                ++*context->Calls;
+                if (registration.Focus) {
+                  const auto handler = registration.Handler.Query<IUIAutomationFocusChangedEventHandler>();
+                  if (handler) result = context->Automation->RemoveFocusChangedEventHandler(handler.Get());
+                } else {
+                  const auto handler = registration.Handler.Query<IUIAutomationEventHandler>();
+                  if (handler)
+                    result = context->Automation->RemoveAutomationEventHandler(
+                        registration.Event, registration.Element.Get(), handler.Get());
+                }
+                return result == S_OK;
+              },
+              TKind::Cleanup)
+          .value_or(false);
+  if (removed) return true;
   // Still registered with the platform: kept, so that removing all removes it.
   std::lock_guard lock(FLock);
   FRegistrations.emplace(ASubscription.Id, std::move(registration));
@@ -338,15 +300,29 @@ bool TUiaAutomation::DoRemoveEventHandler(const TEventSubscription& ASubscriptio
 }
 
 bool TUiaAutomation::DoRemoveAllEventHandlers() {
-  if (FAutomation->RemoveAllEventHandlers() != S_OK) return false;
+  const bool removed = FContext->Bounded
+                           ->Call(
+                               {},
+                               [context = FContext](TScope&) {
+                                 ++*context->Calls;
+                                 return context->Automation->RemoveAllEventHandlers() == S_OK;
+                               },
+                               TKind::Cleanup)
+                           .value_or(false);
+  if (!removed) return false;
   std::map<uint64_t, TRegistration> released;
   std::lock_guard lock(FLock);
   released.swap(FRegistrations);
+  FMayBeRegistered = false;
   return true;
 }
 
+bool TUiaAutomation::DoStopEventDelivery(uint32_t ATimeoutMs) { return FDeliveries->Stop(ATimeoutMs); }
+
 TProcessImage TUiaAutomation::DoOpenProcessImage(uint32_t AProcessId) {
-  return QueryProcessImage(AProcessId);
+  // The system answers, not the application; bounded all the same, and never skipped.
+  return FContext->Bounded->Call({}, [AProcessId](TScope&) { return QueryProcessImage(AProcessId); })
+      .value_or(TProcessImage{});
 }
 
 }  // namespace kw::metro

@@ -44,8 +44,8 @@ std::optional<TPropertyValue> PropertyFromVariant(VARIANT& AValue) {
       const auto values = ArrayElements<double>(AValue.parray);
       if (!values || values->size() != 4) return std::nullopt;
       const auto& v = *values;
-      return TRect{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[0] + v[2]),
-                   static_cast<int32_t>(v[1] + v[3])};
+      if (auto rect = RectFromExtent(v[0], v[1], v[2], v[3])) return *rect;
+      return std::nullopt;
     }
     case VT_ARRAY | VT_I4: {
       auto values = ArrayElements<LONG>(AValue.parray);

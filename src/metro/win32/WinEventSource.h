@@ -2,32 +2,33 @@
 
 #include <windows.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
 #include "metro/Automation.h"
 
 // The accessibility backend's events: out-of-context WinEvents of other processes, turned
-// into the seam's events. Two threads of its own: one holds the hooks and only queues what
-// they report, so that it always answers the system; the other makes the senders (which
-// asks the applications) and calls the handlers, in the order the events came, never under
-// a lock of its own.
+// into the seam's events. The hook thread holds the hooks and only queues what they report,
+// so that it always answers the system. What it queued is routed in the order it came, on a
+// thread that asks no application anything: focus changes go to the focus handlers there, in
+// their order, with senders that are read only when their reader first looks at them; the
+// other events go to lanes, one per thread of the window they concern, where their handlers
+// run (and may ask that application), so that an application that hangs holds up its own
+// events and no other's. Routing and lanes share one bounded queue; what it drops is traced
+// once per overflow.
 namespace kw::metro {
 
 struct TWinEventRegistration {
   bool Focus = false;
   TEventId Event{};
   HWND Window = nullptr;
-  // The window's process when it was registered: a handle the system gives to a new window
-  // later is not that window.
+  // The window's process and thread when it was registered: a handle the system gives to a
+  // new window later is not that window.
   uint32_t WindowProcessId = 0;
+  uint32_t WindowThreadId = 0;
   TTreeScope Scope{};
   TCacheRequest Request;
   std::shared_ptr<IAutomationEventHandler> Handler;
@@ -39,10 +40,16 @@ struct TWinEventRegistration {
 
 class TWinEventSource {
  public:
+  // Makes an event's sender without a call: what ARequest asks is read when the sender's
+  // cache is first looked at. Called on the routing thread and in the lanes, maybe after the
+  // source has gone: it must own what it uses.
   using TMakeSender = std::function<TElement(HWND, const TCacheRequest&)>;
+  // Events waiting to be routed or delivered, beyond which what comes is dropped.
+  static constexpr size_t Capacity = 1024;
 
   // Hooks the events of AProcessId alone, or of every process when it is 0.
   TWinEventSource(uint32_t AProcessId, TMakeSender AMakeSender);
+  // Stops the delivery; a delivery that outlives its bound goes on with what it owns.
   ~TWinEventSource();
   TWinEventSource(const TWinEventSource&) = delete;
   TWinEventSource& operator=(const TWinEventSource&) = delete;
@@ -54,54 +61,23 @@ class TWinEventSource {
   // Returns once every event the hooks had received when it was called has been delivered;
   // false when that took longer than ATimeoutMs.
   bool Flush(uint32_t ATimeoutMs);
+  // Unhooks and ends the delivery: true once no handler runs or will run; false when a
+  // delivery still ran after ATimeoutMs.
+  bool StopDelivery(uint32_t ATimeoutMs);
+
+  struct TCounts {
+    // What the hooks reported, and what of it the full queue dropped.
+    uint64_t Received = 0;
+    uint64_t Dropped = 0;
+  };
+  TCounts Counts() const;
 
  private:
-  struct TRaw {
-    DWORD Event;
-    HWND Window;
-    LONG Object;
-    LONG Child;
-  };
-  struct TEntry {
-    uint64_t Id;
-    std::shared_ptr<TWinEventRegistration> Registration;
-    bool Closed = false;
-  };
-  enum class TJob { Event, CheckClosed, Flush };
-  struct TQueued {
-    TJob Job;
-    TRaw Raw;
-    uint64_t Flush;
-  };
+  struct TShared;
 
-  static void CALLBACK HookProc(HWINEVENTHOOK AHook, DWORD AEvent, HWND AWindow, LONG AObject, LONG AChild,
-                                DWORD AThread, DWORD ATime);
-  void RunHooks(uint32_t AProcessId);
-  void RunDelivery();
-  void Push(const TQueued& AQueued);
-  void Deliver(const TRaw& ARaw);
-  void DeliverClosed(const std::function<bool(const TWinEventRegistration&)>& AGone);
-  // Whether a window of a closed-event registration is still to be looked at.
-  bool WatchesWindows();
-  std::vector<std::shared_ptr<TWinEventRegistration>> Matching(
-      const std::function<bool(const TWinEventRegistration&)>& AMatch);
+  static void RunHooks(std::shared_ptr<TShared> AShared, uint32_t AProcessId) noexcept;
 
-  TMakeSender FMakeSender;
-
-  std::mutex FLock;
-  std::condition_variable FChanged;
-  // Everything below is under FLock.
-  bool FHooksReady = false;
-  bool FHooked = false;
-  DWORD FHookThreadId = 0;
-  std::vector<TEntry> FEntries;
-  uint64_t FNextId = 1;
-  std::deque<TQueued> FQueue;
-  bool FStopping = false;
-  uint64_t FFlushAsked = 0;
-  uint64_t FFlushDone = 0;
-
-  std::thread FDeliveryThread;
+  std::shared_ptr<TShared> FShared;
   std::thread FHookThread;
 };
 

@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "util/Exceptions.h"
+#include "util/TextFormat.h"
 
 namespace kw {
 
@@ -23,6 +25,12 @@ template <class T>
 T Win32Check(T AValue, std::u16string_view AOperation) {
   if (!AValue) RaiseLastOSError(AOperation);
   return AValue;
+}
+
+// An HRESULT as the system's documentation writes it: "0x" and eight upper-case hexadecimal
+// digits (REGDB_E_CLASSNOTREG is 0x80040154).
+inline std::u16string HResultText(HRESULT AResult) {
+  return Format(u"0x%.8X", {static_cast<uint32_t>(AResult)});
 }
 
 }  // namespace kw

@@ -99,9 +99,12 @@ void TSignInAppProcess::Close() {
 }
 
 void TSignInAppProcess::Kill() {
+  FKilled = true;
   ::TerminateProcess(FProcess.Handle(), 1);
   FProcess.WaitForExit();
 }
+
+bool TSignInAppProcess::Hang() { return Send(signin::WM_SIGNIN_HANG, 0); }
 
 std::u16string TSignInAppProcess::Value(int AId) {
   const unique_handle section(

@@ -38,6 +38,12 @@ class TSignInAppProcess {
   void Close();
   // The application ends at once, its window gone without a word.
   void Kill();
+  // What its exit code is to be: 0 for an application closed or still to be closed, 1 once
+  // it was killed.
+  uint32_t ExpectedExitCode() const { return FKilled ? 1u : 0u; }
+  // The application's window thread stops answering, for good: from now on it handles
+  // nothing, until it is killed. False when it did not take the command.
+  bool Hang();
   // The box's text as the application reads it itself.
   std::u16string Value(int AId);
 
@@ -50,6 +56,7 @@ class TSignInAppProcess {
   unique_event FReady;
   kw::test::TTestProcess FProcess;
   HWND FWindow = nullptr;
+  bool FKilled = false;
 };
 
 }  // namespace kw::metro::test

@@ -3,13 +3,20 @@
 // and nothing the fake handed out alive at the end (checked when each desktop goes).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
 #include <thread>
 
 #include "metro/DetectingFocusHandler.h"
 #include "metro/win32/FakeUiaDesktop.h"
 #include "metro/win32/UiaEventHandlers.h"
+#include "metro/win32/UiaValues.h"
 #include "util/FileLocations.h"
+#include "util/ScopeExit.h"
 #include "util/TextConversion.h"
 
 namespace kw::metro::test {
@@ -56,7 +63,9 @@ TEST(UiaBackend, EventHandlerObjectsAreFreeThreadedAndHoldTheirHandlerUntilTheLa
   const TComInitialization com(COINIT_MULTITHREADED);
   auto seam = std::make_shared<TCountingFocusHandler>();
   const std::weak_ptr<TCountingFocusHandler> watched = seam;
-  auto handler = TUiaFocusChangedEventHandler::Create(seam, [](IUIAutomationElement*) { return TElement(); });
+  const auto deliveries = std::make_shared<TUiaDeliveries>();
+  auto handler = TUiaFocusChangedEventHandler::Create(
+      seam, [](IUIAutomationElement*) { return TElement(); }, deliveries);
   seam.reset();
   ASSERT_TRUE(handler);
   TComPtr<IUnknown> agile;
@@ -72,6 +81,10 @@ TEST(UiaBackend, EventHandlerObjectsAreFreeThreadedAndHoldTheirHandlerUntilTheLa
   EXPECT_TRUE(IsEqualCLSID(unmarshaler, FreeMarshaler));
   EXPECT_EQ(handler->QueryInterface(__uuidof(IUIAutomationEventHandler), agile.PutVoid()), E_NOINTERFACE);
   std::thread([&] { EXPECT_EQ(handler->HandleFocusChangedEvent(nullptr), S_OK); }).join();
+  EXPECT_EQ(watched.lock()->Events(), 1);
+  // Once the session has stopped its deliveries, a late one calls nothing.
+  EXPECT_TRUE(deliveries->Stop(0));
+  EXPECT_EQ(handler->HandleFocusChangedEvent(nullptr), S_OK);
   EXPECT_EQ(watched.lock()->Events(), 1);
   marshal.Reset();
   agile.Reset();
@@ -175,6 +188,126 @@ TEST(UiaBackend, AFailureAtAnyCallYieldsNothingForItsStepAndLeaksNothing) {
       EXPECT_EQ(Utf16ToUtf8(desktop.Desktop().Value("login")), written ? "alice@contoso.example" : "");
     }
   }
+}
+
+// A rectangle that another process's provider gave as doubles: one whose edges are no
+// numbers or leave 32 bits yields nothing, and the conversion never overflows.
+TEST(UiaBackend, ARectangleIsTakenOnlyWhenItsEdgesFitThirtyTwoBits) {
+  struct Case {
+    std::array<double, 4> Extent;
+    std::optional<TRect> Rect;
+  };
+  const Case cases[] = {
+      {{433, 350, 500, 32}, TRect{433, 350, 933, 382}},
+      {{std::numeric_limits<double>::quiet_NaN(), 0, 10, 10}, std::nullopt},
+      {{0, 0, std::numeric_limits<double>::infinity(), 10}, std::nullopt},
+      {{2147483600.0, 0, 100, 10}, std::nullopt},
+      {{-1e300, 0, 10, 10}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Extent));
+    SAFEARRAY* array = ::SafeArrayCreateVector(VT_R8, 0, 4);
+    ASSERT_TRUE(array);
+    double* data = nullptr;
+    ASSERT_EQ(::SafeArrayAccessData(array, reinterpret_cast<void**>(&data)), S_OK);
+    for (size_t i = 0; i < 4; ++i) data[i] = c.Extent[i];
+    ::SafeArrayUnaccessData(array);
+    TVariant value;
+    value.Put()->vt = VT_ARRAY | VT_R8;
+    value.Get().parray = array;
+    EXPECT_EQ(ValueAs<TRect>(PropertyFromVariant(value.Get())), c.Rect);
+  }
+}
+
+// The calls the backend counts as reaching another process are those the fake counts of the
+// kinds that may ask an application; building conditions and cache requests, and reading an
+// array or a cache, ask nobody.
+TEST(UiaBackend, ItsPlatformCallsAreTheCallsThatMayAskTheApplication) {
+  TFakeUiaDesktop desktop;
+  const uint64_t before = desktop.Session()->PlatformCalls();
+  const TDetection detection = Detect(desktop);
+  ASSERT_TRUE(detection.Found);
+  uint64_t asked = 0;
+  for (TFakeCall call : {TFakeCall::CompareElements, TFakeCall::GetRootElement, TFakeCall::AddEventHandler,
+                         TFakeCall::RemoveEventHandler, TFakeCall::RemoveAllEventHandlers,
+                         TFakeCall::GetParentElement, TFakeCall::GetFirstChildElement, TFakeCall::FindAll,
+                         TFakeCall::GetCurrentPropertyValue, TFakeCall::GetCurrentPattern,
+                         TFakeCall::GetPatternValue, TFakeCall::SetValue, TFakeCall::BuildUpdatedCache}) {
+    asked += desktop.Fake().Calls(call);
+  }
+  EXPECT_EQ(desktop.Session()->PlatformCalls() - before, asked);
+  EXPECT_GT(asked, desktop.Session()->Calls().Total() / 2) << "most of the seam's calls ask the application";
+}
+
+// An application whose provider hangs in a search: the detection gives up after the bound
+// and does not call it again meanwhile; the hang is held until the bound has been shown.
+TEST(UiaBackend, AnApplicationThatStopsAnsweringCostsTheDetectionOneBound) {
+  TFakeUiaDesktop desktop;
+  TSimFault hang;
+  hang.Call = TAutomationCall::FindAll;
+  hang.Hang = true;
+  desktop.Desktop().AddFault(hang);
+  const auto start = std::chrono::steady_clock::now();
+  const TDetection detection = Detect(desktop);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(detection.Found);
+  EXPECT_EQ(detection.Passes, 1u);
+  EXPECT_GE(took, std::chrono::milliseconds(TBoundedCalls::DefaultTimeoutMs - 100));
+  EXPECT_LT(took, std::chrono::milliseconds(2 * TBoundedCalls::DefaultTimeoutMs + 500));
+  // Its elements give nothing at once while it does not answer.
+  const TElement login = desktop.Element("login", {TPropertyId::ProcessId});
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(login->GetCurrentPropertyValue(TPropertyId::Name), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+  const auto counts = desktop.Session()->BoundedCalls().Counts();
+  EXPECT_EQ(counts.TimedOut, 1u);
+  EXPECT_GT(counts.Refused, 0u) << "the application's further calls were not made";
+  EXPECT_EQ(desktop.Fake().Calls(TFakeCall::FindAll), 1u);
+  desktop.Desktop().ReleaseHangs();
+  // The call given up on returns now and lets go of what the fake handed out.
+  EXPECT_TRUE(desktop.Session()->BoundedCalls().WaitUntilNoneGivenUp(30000));
+}
+
+TEST(UiaBackend, TheSessionWaitsForADeliveryUnderWayAndThenCallsNoHandler) {
+  TFakeUiaDesktop desktop;
+  struct TBlockingHandler final : IFocusChangedEventHandler {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Inside = false;
+    bool Release = false;
+    int Events = 0;
+    void HandleFocusChangedEvent(const TElement&) noexcept override {
+      std::unique_lock lock(Lock);
+      ++Events;
+      Inside = true;
+      Changed.notify_all();
+      Changed.wait(lock, [&] { return Release; });
+    }
+  };
+  auto handler = std::make_shared<TBlockingHandler>();
+  auto release = ScopeExit([&]() noexcept {
+    std::lock_guard lock(handler->Lock);
+    handler->Release = true;
+    handler->Changed.notify_all();
+  });
+  ASSERT_TRUE(desktop.Session()->AddFocusChangedEventHandler({}, handler));
+  desktop.Desktop().Focus("login");
+  {
+    std::unique_lock lock(handler->Lock);
+    ASSERT_TRUE(handler->Changed.wait_for(lock, std::chrono::seconds(30), [&] { return handler->Inside; }));
+  }
+  EXPECT_TRUE(desktop.Session()->RemoveAllEventHandlers());
+  EXPECT_FALSE(desktop.Session()->StopEventDelivery(100)) << "the delivery still runs";
+  release.Release();
+  {
+    std::lock_guard lock(handler->Lock);
+    handler->Release = true;
+    handler->Changed.notify_all();
+  }
+  EXPECT_TRUE(desktop.Session()->StopEventDelivery(30000));
+  desktop.Desktop().WaitForEvents();
+  std::lock_guard lock(handler->Lock);
+  EXPECT_EQ(handler->Events, 1);
 }
 
 }  // namespace

@@ -39,9 +39,9 @@ TReferenceMainProcess::TReferenceMainProcess(const json& AScenario, std::u16stri
   if (ready) FWindow = WindowFromUInt32(ready->at("window").get<uint32_t>());
 }
 
-TReferenceMainProcess::~TReferenceMainProcess() { Stop(); }
+TReferenceMainProcess::~TReferenceMainProcess() { Quit(); }
 
-std::optional<uint32_t> TReferenceMainProcess::Stop() {
+std::optional<uint32_t> TReferenceMainProcess::Quit() {
   if (FProcess->IsRunning()) {
     FProcess->WriteInput("{\"command\":\"quit\"}\n");
     FProcess->CloseInput();

@@ -31,6 +31,9 @@ class TReferenceMainProcess {
                                  std::u16string_view ALogPath = {});
   // Asks it to stop, and ends it when it does not.
   ~TReferenceMainProcess();
+  // Asks it to stop and waits for it: its exit code once it has ended (again on a later
+  // call), nullopt when it did not end within the tests' deadline.
+  std::optional<uint32_t> Quit();
   TReferenceMainProcess(const TReferenceMainProcess&) = delete;
   TReferenceMainProcess& operator=(const TReferenceMainProcess&) = delete;
 
@@ -55,9 +58,6 @@ class TReferenceMainProcess {
   const std::u16string& LogPath() const { return FLogPath; }
   // "stats": its live section objects, clones and open handles.
   nlohmann::json Stats();
-  // Asks it to stop and waits, answering what it still sends; its exit code, nullopt when it
-  // did not end within the deadline.
-  std::optional<uint32_t> Stop();
 
  private:
   void ReadNewLines();
