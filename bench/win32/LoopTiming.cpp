@@ -35,8 +35,8 @@ constexpr DWORD ChooseLoginIntervalMs = 2100;
 std::u16string BoxText(HWND ABox) {
   wchar_t text[256] = {};
   DWORD_PTR length = 0;
-  if (!::SendMessageTimeoutW(ABox, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                             2000, &length)) {
+  if (!::SendMessageTimeoutW(ABox, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, 2000, &length)) {
     return {};
   }
   return std::u16string(reinterpret_cast<const char16_t*>(text), length);
@@ -50,8 +50,9 @@ void SendChooseLogin(e2e::TAgentScene& AScene, const std::u16string& AFormID, co
       {"command", "send"},
       {"class", "TkwmChooseLogin"},
       {"account", account},
-      {"properties", json::array({{{"class", "TtsStringProperty"}, {"name", "ID"}, {"value", kwcore::ToUtf8(AFormID)}},
-                                  {{"class", "TtsRectProperty"}, {"name", "Rect"}, {"value", ARect}}})}};
+      {"properties",
+       json::array({{{"class", "TtsStringProperty"}, {"name", "ID"}, {"value", kwcore::ToUtf8(AFormID)}},
+                    {{"class", "TtsRectProperty"}, {"name", "Rect"}, {"value", ARect}}})}};
   AScene.MainProcess().Process().WriteInput(command.dump() + "\n");
 }
 
@@ -130,7 +131,8 @@ int main() {
     toFill.Add(filled - pressed);
     bareWrite.Add(written - writing);
   }
-  std::printf("Under Wine, optimised build; the agent's choose-login dialog for an account of three logins\n\n");
+  std::printf(
+      "Under Wine, optimised build; the agent's choose-login dialog for an account of three logins\n\n");
   Report("TkwmChooseLogin sent by kwcore.exe until the dialog shows", fromSent, "ms");
   Report("  (from the command given to kwcore.exe, its own part too)", fromCommand, "ms");
   Report("TkwmChooseLogin sent until the dialog is painted", toPainted, "ms");

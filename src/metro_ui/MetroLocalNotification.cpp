@@ -86,7 +86,8 @@ bool TMetroLocalNotification::DoCloseGUI(std::u16string_view /*AOldFormID*/, std
   // The user working in the dialog itself keeps it, unless its form has gone: then it has
   // nothing left to fill.
   const bool gone = AgentForms() && AgentForms()->IsGone(FChooseLoginDialog->FormID());
-  if (gone || FDialogs->ForegroundWindowClassName() != ChooseLoginDialogClassName) FChooseLoginDialog->Release();
+  if (gone || FDialogs->ForegroundWindowClassName() != ChooseLoginDialogClassName)
+    FChooseLoginDialog->Release();
   return true;
 }
 

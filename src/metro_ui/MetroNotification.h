@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "metro_ui/AccountRecords.h"
-#include "metro_ui/MetroMessages.h"
 #include "metro_ui/AgentForms.h"
+#include "metro_ui/MetroMessages.h"
 #include "transport/TransportListener.h"
 #include "transport/TransportSystem.h"
 #include "util/Exceptions.h"

@@ -74,7 +74,8 @@ std::u16string TAgentDialogs::Text(HWND ADialog, int AId) const {
                              reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, AnswerBoundMs, &length)) {
     return {};
   }
-  return std::u16string(reinterpret_cast<const char16_t*>(text), std::min<size_t>(length, std::size(text) - 1));
+  return std::u16string(reinterpret_cast<const char16_t*>(text),
+                        std::min<size_t>(length, std::size(text) - 1));
 }
 
 bool TAgentDialogs::WaitText(HWND ADialog, int AId, std::u16string_view AText, uint32_t ATimeoutMs) const {
@@ -86,7 +87,8 @@ std::vector<std::u16string> TAgentDialogs::Logins(HWND AChooseLogin) const {
   const HWND list = ::GetDlgItem(AChooseLogin, metro_ui::TfrmMetroChooseLogin::IdLogins);
   std::vector<std::u16string> logins;
   // The rows are numbered from 1 in their order.
-  for (int id = 1; HWND row = ::GetDlgItem(list, id); ++id) logins.push_back(Text(row, TframeLoginItem::IdLoginName));
+  for (int id = 1; HWND row = ::GetDlgItem(list, id); ++id)
+    logins.push_back(Text(row, TframeLoginItem::IdLoginName));
   return logins;
 }
 

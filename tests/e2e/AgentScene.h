@@ -71,7 +71,8 @@ class TAgentScene {
   // sign-in applications only when asked. With ALogsFolder, both logs go there (taLog.log and
   // kwcore.log, the last run's replaced) and outlive the scene; else to a temporary folder.
   // AScenario is what else kwcore.exe's scenario holds (its store, its loop).
-  explicit TAgentScene(std::u16string_view ALogsFolder = {}, nlohmann::json AScenario = nlohmann::json::object());
+  explicit TAgentScene(std::u16string_view ALogsFolder = {},
+                       nlohmann::json AScenario = nlohmann::json::object());
   // End, if it has not run.
   ~TAgentScene();
   // Ends every process and checks each one's exit code: the sign-in applications closed (or,

@@ -70,13 +70,16 @@ class LoopEndToEnd : public testing::Test {
   }
   // kwcore.exe sends the agent a choose-login for the form, as the test gives it.
   void SendChooseLogin(const json& AAccount, std::string_view ALoginID = {}) {
-    json properties = json::array({{{"class", "TtsStringProperty"}, {"name", "ID"}, {"value", kwcore::ToUtf8(FFormID)}},
-                                   {{"class", "TtsRectProperty"}, {"name", "Rect"}, {"value", FPasswordBox}}});
+    json properties =
+        json::array({{{"class", "TtsStringProperty"}, {"name", "ID"}, {"value", kwcore::ToUtf8(FFormID)}},
+                     {{"class", "TtsRectProperty"}, {"name", "Rect"}, {"value", FPasswordBox}}});
     if (!ALoginID.empty()) {
       properties.push_back({{"class", "TtsStringProperty"}, {"name", "LoginID"}, {"value", ALoginID}});
     }
-    FScene->MainProcess().Command(
-        {{"command", "send"}, {"class", "TkwmChooseLogin"}, {"account", AAccount}, {"properties", properties}});
+    FScene->MainProcess().Command({{"command", "send"},
+                                   {"class", "TkwmChooseLogin"},
+                                   {"account", AAccount},
+                                   {"properties", properties}});
   }
   // The application closed, the agent halted, kwcore.exe stopped: each with exit code 0.
   void ExpectEveryProcessEndsWithExitCode0() { EXPECT_TRUE(FScene->End()); }
@@ -182,7 +185,8 @@ TEST_F(LoopEndToEnd, AChangedLoginIsOfferedAsANewLoginOfTheAccountAndStored) {
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->value("account", ""), kwcore::ToUtf8(TStore::AccountID));
   EXPECT_EQ(stored->value("login", ""), kwcore::ToUtf8(changed));
-  EXPECT_EQ(stored->at("password"), (json{{"length", typed.size()}, {"fingerprint", kwcore::Fingerprint(typed)}}));
+  EXPECT_EQ(stored->at("password"),
+            (json{{"length", typed.size()}, {"fingerprint", kwcore::Fingerprint(typed)}}));
   EXPECT_TRUE(FDialogs->WaitGone(TAddAccount::WindowClassName)) << "the main process answered arOk";
   ExpectEveryProcessEndsWithExitCode0();
 }
@@ -218,10 +222,11 @@ TEST_F(LoopEndToEnd, AChooseLoginThatAnswersNoReportFillsNothingUnaskedAndAsksTh
   Detect();
   const std::u16string link = metro::test::TSignInAppProcess::ImagePath();
   ASSERT_TRUE(FScene->Fill(FFormID, link, u"bob@contoso.com", u"bob-Pa55")) << "the answer to the report";
-  const json account = {{"ID", "other"},
-                        {"Link", kwcore::ToUtf8(link)},
-                        {"Name", "Someone else's"},
-                        {"Logins", json::array({{{"ID", "M1"}, {"Login", "mallory"}, {"Password", "not-yours"}}})}};
+  const json account = {
+      {"ID", "other"},
+      {"Link", kwcore::ToUtf8(link)},
+      {"Name", "Someone else's"},
+      {"Logins", json::array({{{"ID", "M1"}, {"Login", "mallory"}, {"Password", "not-yours"}}})}};
   SendChooseLogin(account, "M1");
   EXPECT_TRUE(
       FScene->AgentLog().WaitFor(u"No report of form " + FFormID + u" awaits an answer: the user chooses"));

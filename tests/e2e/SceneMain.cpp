@@ -100,7 +100,9 @@ std::optional<json> Rule(TPlay& APlay, std::string_view ARule) {
   });
 }
 
-bool AgentHeard(TPlay& APlay, std::u16string_view AMessage) { return APlay.Scene->AgentLog().WaitFor(AMessage); }
+bool AgentHeard(TPlay& APlay, std::u16string_view AMessage) {
+  return APlay.Scene->AgentLog().WaitFor(AMessage);
+}
 
 std::string Quoted(std::u16string_view AText) { return "\"" + Utf8(AText) + "\""; }
 
@@ -138,7 +140,8 @@ void FocusThePasswordBox(TPlay& APlay) {
 void UnlockTheStore(TPlay& APlay) {
   const auto& dialogs = *APlay.Dialogs;
   const HWND dialog = dialogs.WaitShown(TMasterPassword::WindowClassName);
-  Confirm(dialog != nullptr, "the master-password dialog is on the screen", "no master-password dialog opened");
+  Confirm(dialog != nullptr, "the master-password dialog is on the screen",
+          "no master-password dialog opened");
   if (!dialog) return;
   Say("   The user types a wrong master password and presses Unlock:");
   dialogs.Type(dialog, TMasterPassword::IdPassword, TStore::WrongMasterPassword);
@@ -177,13 +180,15 @@ void ChooseTheSecondLogin(TPlay& APlay) {
   const bool below = APlay.PasswordBox.is_array() && APlay.PasswordBox.size() == 4 &&
                      placed.left == APlay.PasswordBox[0].get<int>() - 20 &&
                      placed.top == APlay.PasswordBox[3].get<int>() + 20;
-  Confirm(below,
-          "just below the password box: at " + std::to_string(placed.left) + ", " + std::to_string(placed.top),
-          "not below the password box");
+  Confirm(
+      below,
+      "just below the password box: at " + std::to_string(placed.left) + ", " + std::to_string(placed.top),
+      "not below the password box");
   const auto logins = dialogs.Logins(dialog);
   std::string shown;
   for (const std::u16string& login : logins) shown += (shown.empty() ? "" : ", ") + Utf8(login);
-  Confirm(logins.size() == 3, "it offers the account's three logins: " + shown, "it offers other logins: " + shown);
+  Confirm(logins.size() == 3, "it offers the account's three logins: " + shown,
+          "it offers other logins: " + shown);
   Picture(APlay, "loop-2-choose-login");
   Say("   The user presses Launch on the second login:");
   dialogs.PressLaunch(dialog, 1);
@@ -191,7 +196,8 @@ void ChooseTheSecondLogin(TPlay& APlay) {
   const std::u16string filled = u"FillAuthForm: FormID: " + APlay.FormID + u", Link: [" +
                                 metro::test::TSignInAppProcess::ImagePath() + u"], Result: True";
   Confirm(AgentHeard(APlay, filled) && dialogs.WaitGone(TChooseLogin::WindowClassName),
-          "the dialog closed and the agent filled the form it was opened for", "the agent did not fill the form");
+          "the dialog closed and the agent filled the form it was opened for",
+          "the agent did not fill the form");
   const e2e::TLoopLogin& second = TStore::Logins[1];
   const std::u16string login = app.Value(IdLogin), password = app.Value(IdPassword);
   Confirm(login == second.Login && password == second.Password,
@@ -231,7 +237,8 @@ void SignInWithAChangedLogin(TPlay& APlay) {
               stored->at("password").value("length", 0u) == APlay.TypedPassword.size(),
           "the main process stored the new login with its password and answered that it did",
           "the main process did not store the new login");
-  Confirm(dialogs.WaitGone(TAddAccount::WindowClassName), "the dialog closed", "the add-account dialog is open");
+  Confirm(dialogs.WaitGone(TAddAccount::WindowClassName), "the dialog closed",
+          "the add-account dialog is open");
 }
 
 void CloseTheApplication(TPlay& APlay) {
@@ -281,7 +288,8 @@ void HaltTheAgent(TPlay& APlay) {
       e2e::ReadWholeFile(reinterpret_cast<const wchar_t*>(APlay.Scene->MainProcess().LogPath().c_str()));
   bool clean = !agentLog.empty() && !mainLog.empty();
   for (const std::u16string_view secret : secrets) {
-    clean = clean && agentLog.find(secret) == std::u16string::npos && mainLog.find(Utf8(secret)) == std::string::npos;
+    clean = clean && agentLog.find(secret) == std::u16string::npos &&
+            mainLog.find(Utf8(secret)) == std::string::npos;
   }
   Confirm(clean, "neither log holds a password: kwcore.log gives each as length and fingerprint",
           "a log holds a password");

@@ -102,7 +102,7 @@ TEST(AgentReporting, AMissingPeerOrAFailingDispatchStopsNoEvent) {
   }
 }
 
-TEST(AgentReporting, AReportThatReachesTheMainProcessNotesItsFormUntilTheFocusLeavesIt) {
+TEST(AgentReporting, AReportThatReachesTheMainProcessNotesItsFormUntilTheFocusLeavesItOrItGoes) {
   test::TPeers peers;
   const auto forms = std::make_shared<metro_ui::TAgentForms>();
   TAgentReporting reporting(&peers.MainProcessDispatcher(), &peers.OwnProcessDispatcher(), nullptr, forms);
@@ -116,6 +116,16 @@ TEST(AgentReporting, AReportThatReachesTheMainProcessNotesItsFormUntilTheFocusLe
   EXPECT_FALSE(forms->TakeAnswer(u"42.3"));
   reporting.ehSubmitInvoked(u"42.4", u"C:\\Mail.exe", u"Mail", u"alice", u"secret");
   EXPECT_FALSE(forms->TakeAnswer(u"42.4")) << "a submit asks for no choice of login";
+
+  // A form dropped is gone until it is reported again; nothing is sent for it.
+  const size_t sent = peers.Briefs().size();
+  reporting.AuthFormDetected(u"42.7", u"C:\\Mail.exe", u"Mail", PasswordRect);
+  reporting.AuthFormDropped(u"42.7");
+  EXPECT_TRUE(forms->IsGone(u"42.7"));
+  EXPECT_FALSE(forms->TakeAnswer(u"42.7")) << "a gone form's report is answered no more";
+  EXPECT_EQ(peers.Briefs().size(), sent + 1);
+  reporting.AuthFormDetected(u"42.7", u"C:\\Mail.exe", u"Mail", PasswordRect);
+  EXPECT_FALSE(forms->IsGone(u"42.7"));
 
   // A report that did not reach the main process awaits nothing.
   TAgentReporting unreachable(nullptr, nullptr, nullptr, forms);
@@ -131,19 +141,6 @@ TEST(AgentReporting, AReportThatReachesTheMainProcessNotesItsFormUntilTheFocusLe
   refused.AuthFormDetected(u"42.6", u"C:\\Mail.exe", u"Mail", PasswordRect);
   EXPECT_FALSE(forms->TakeAnswer(u"42.6"));
   failing.UnsubscribeAll();
-}
-
-TEST(AgentReporting, ADroppedFormIsNotedAsGoneUntilItIsReportedAgain) {
-  test::TPeers peers;
-  const auto forms = std::make_shared<metro_ui::TAgentForms>();
-  TAgentReporting reporting(&peers.MainProcessDispatcher(), &peers.OwnProcessDispatcher(), nullptr, forms);
-  reporting.AuthFormDetected(u"42.2", u"C:\\Mail.exe", u"Mail", PasswordRect);
-  reporting.AuthFormDropped(u"42.2");
-  EXPECT_TRUE(forms->IsGone(u"42.2"));
-  EXPECT_FALSE(forms->TakeAnswer(u"42.2")) << "a gone form's report is answered no more";
-  EXPECT_TRUE(peers.Briefs().size() == 1u) << "nothing is sent for it";
-  reporting.AuthFormDetected(u"42.2", u"C:\\Mail.exe", u"Mail", PasswordRect);
-  EXPECT_FALSE(forms->IsGone(u"42.2"));
 }
 
 }  // namespace

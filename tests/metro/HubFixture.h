@@ -27,8 +27,9 @@ class THub {
       : FDesktop(LoadNamedScenario(AScenario, 1)),
         FSession(FDesktop->CreateAutomation()),
         FEvents(std::make_shared<TMetroEventQueue>()),
-        FReporting(&FPeers.MainProcessDispatcher(), &FPeers.OwnProcessDispatcher(),
-                   [this] { FPeers.PublishProcessId(); }, FForms),
+        FReporting(
+            &FPeers.MainProcessDispatcher(), &FPeers.OwnProcessDispatcher(),
+            [this] { FPeers.PublishProcessId(); }, FForms),
         FMetro(FSession, EventCacheRequest(), FEvents, FPeers.Commands().get(), AOwnProcessId) {
     FReporting.Attach(FMetro);
     FFocusSubscription = FSession->AddFocusChangedEventHandler(EventCacheRequest(), FEvents);

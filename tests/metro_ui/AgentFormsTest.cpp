@@ -26,10 +26,12 @@ namespace {
 using test::TAccountValues;
 
 const TAccountValues ThreeLogins{
-    u"acc-3", u"app://mail", u"Mail", u"L3", false,
-    {{u"L1", u"alice", u"pw-1"}, {u"L2", u"bob", u"pw-2"}, {u"L3", u"carol", u"pw-3"}}};
+    u"acc-3", u"app://mail",
+    u"Mail",  u"L3",
+    false,    {{u"L1", u"alice", u"pw-1"}, {u"L2", u"bob", u"pw-2"}, {u"L3", u"carol", u"pw-3"}}};
 // One login, which AutoSubmitLoginID names: filled without asking when it is an answer.
-const TAccountValues OneChosenLogin{u"acc-1", u"app://news", u"News", u"L1", false, {{u"L1", u"dave", u"pw-d"}}};
+const TAccountValues OneChosenLogin{u"acc-1", u"app://news", u"News",
+                                    u"L1",    false,         {{u"L1", u"dave", u"pw-d"}}};
 constexpr TRect PasswordBox{500, 280, 800, 300};
 
 class TScene {
@@ -87,7 +89,8 @@ TEST(AgentForms, AChooseLoginFillsWithoutAskingOnlyAsTheAnswerToAReportOfItsForm
       {"one login with no report: the user is asked", {}, {{u"42.7", &OneChosenLogin, u"", {}, true, true}}},
       {"the answer to a report fills, a second command asks",
        [](TAgentForms& R) { R.NoteReported(u"42.7"); },
-       {{u"42.7", &ThreeLogins, u"L2", {u"bob"}, false, false}, {u"42.7", &ThreeLogins, u"L1", {}, true, true}}},
+       {{u"42.7", &ThreeLogins, u"L2", {u"bob"}, false, false},
+        {u"42.7", &ThreeLogins, u"L1", {}, true, true}}},
       {"one login, as the answer to a report",
        [](TAgentForms& R) { R.NoteReported(u"42.7"); },
        {{u"42.7", &OneChosenLogin, u"", {u"dave"}, false, false}}},
@@ -96,13 +99,15 @@ TEST(AgentForms, AChooseLoginFillsWithoutAskingOnlyAsTheAnswerToAReportOfItsForm
          R.NoteReported(u"42.7");
          R.NoteReported(u"42.7");
        },
-       {{u"42.7", &ThreeLogins, u"L3", {u"carol"}, false, false}, {u"42.7", &ThreeLogins, u"L3", {}, true, true}}},
+       {{u"42.7", &ThreeLogins, u"L3", {u"carol"}, false, false},
+        {u"42.7", &ThreeLogins, u"L3", {}, true, true}}},
       {"a dialog the main process asked for is its answer",
        [](TAgentForms& R) { R.NoteReported(u"42.7"); },
        {{u"42.7", &ThreeLogins, u"", {}, true, false}, {u"42.7", &ThreeLogins, u"L2", {}, true, true}}},
       {"the report of another form answers nothing here",
        [](TAgentForms& R) { R.NoteReported(u"42.8"); },
-       {{u"42.7", &ThreeLogins, u"L2", {}, true, true}, {u"42.8", &ThreeLogins, u"L2", {u"bob"}, false, false}}},
+       {{u"42.7", &ThreeLogins, u"L2", {}, true, true},
+        {u"42.8", &ThreeLogins, u"L2", {u"bob"}, false, false}}},
       {"a form's identifier in another letter case is that form",
        [](TAgentForms& R) { R.NoteReported(u"Form-A"); },
        {{u"FORM-a", &ThreeLogins, u"L1", {u"alice"}, false, false}}},
@@ -170,7 +175,8 @@ TEST(AgentForms, AGoneFormIsKeptUntilItIsReportedAgainOrTheLatestOnesCrowdItOut)
   EXPECT_FALSE(forms.TakeAnswer(u"Form-A")) << "its report went with it";
   forms.NoteReported(u"Form-A");
   EXPECT_FALSE(forms.IsGone(u"Form-A"));
-  for (size_t index = 0; index <= TAgentForms::GoneKept; ++index) forms.NoteGone(u"f" + Utf8ToUtf16(std::to_string(index)).value());
+  for (size_t index = 0; index <= TAgentForms::GoneKept; ++index)
+    forms.NoteGone(u"f" + Utf8ToUtf16(std::to_string(index)).value());
   EXPECT_FALSE(forms.IsGone(u"f0"));
   EXPECT_TRUE(forms.IsGone(u"f1"));
   EXPECT_TRUE(forms.IsGone(u"f" + Utf8ToUtf16(std::to_string(TAgentForms::GoneKept)).value()));

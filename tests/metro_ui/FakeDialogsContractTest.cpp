@@ -21,7 +21,9 @@ class TFakeUser {
   void CloseChooseLogin() { FDialogs->LastChooseLogin()->UserClose(); }
   void FocusChooseLogin() { FDialogs->Foreground = ChooseLoginDialogClassName; }
   void FocusAnotherApplication() { FDialogs->Foreground = u"Windows.UI.Core.CoreWindow"; }
-  void EnterMasterPassword(std::u16string_view APassword) { FDialogs->LastMasterPassword()->PressUnlock(APassword); }
+  void EnterMasterPassword(std::u16string_view APassword) {
+    FDialogs->LastMasterPassword()->PressUnlock(APassword);
+  }
   void CloseMasterPassword() { FDialogs->LastMasterPassword()->UserClose(); }
   std::u16string MasterPasswordError() { return FDialogs->LastMasterPassword()->ErrorShown; }
   void TypeLogin(std::u16string_view ALogin) { FDialogs->LastAddAccount()->Values.Login = ALogin; }

@@ -56,11 +56,14 @@ class NotificationContract : public testing::Test {
   }
 
   static TAccountValues ThreeLogins() {
-    return {u"acc-3", u"app://mail", u"Mail", u"L3", false,
-            {{u"L1", u"alice", u"pw-1"}, {u"L2", u"bob", u"pw-2"}, {u"L3", u"carol", u"pw-3"}}};
+    return {u"acc-3", u"app://mail",
+            u"Mail",  u"L3",
+            false,    {{u"L1", u"alice", u"pw-1"}, {u"L2", u"bob", u"pw-2"}, {u"L3", u"carol", u"pw-3"}}};
   }
   bool Choose() { return Layer->ChooseLogin(Form, *MakeAccount(ThreeLogins()), PasswordBox, u""); }
-  bool AddLogin() { return Layer->AddNewAccount(amAddLogin, Form, u"app://mail", u"Mail", u"erin", u"typed-pw"); }
+  bool AddLogin() {
+    return Layer->AddNewAccount(amAddLogin, Form, u"app://mail", u"Mail", u"erin", u"typed-pw");
+  }
   // How often the layer heard of a dialog's end, from its trace.
   size_t DestroyTraces(std::u16string_view AHandler) {
     const std::u16string line = u"!!!!!!!!!!!!!! " + std::u16string(AHandler) + u" !!!!!!!!!!!!!!!!!!";
@@ -109,7 +112,8 @@ TYPED_TEST_P(NotificationContract, TheUsersCloseEndsTheChooseLoginDialogAtOnceAn
   EXPECT_FALSE(this->User.Shown(TDialogKind::ChooseLogin));
 }
 
-TYPED_TEST_P(NotificationContract, TheChooseLoginDialogStaysInTheForegroundAndClosesWhenAnotherApplicationHasIt) {
+TYPED_TEST_P(NotificationContract,
+             TheChooseLoginDialogStaysInTheForegroundAndClosesWhenAnotherApplicationHasIt) {
   ASSERT_TRUE(this->Choose());
   this->User.FocusChooseLogin();
   EXPECT_TRUE(this->Layer->CloseGUI(this->Form, u""));
@@ -122,7 +126,8 @@ TYPED_TEST_P(NotificationContract, TheChooseLoginDialogStaysInTheForegroundAndCl
   EXPECT_FALSE(this->User.Shown(TDialogKind::ChooseLogin));
 }
 
-TYPED_TEST_P(NotificationContract, AWrongMasterPasswordShowsTheErrorAndTheMainProcessClosesTheDialogAfterTheRightOnesReply) {
+TYPED_TEST_P(NotificationContract,
+             AWrongMasterPasswordShowsTheErrorAndTheMainProcessClosesTheDialogAfterTheRightOnesReply) {
   ASSERT_TRUE(this->Layer->ShowMasterPasswordDialog(true));
   EXPECT_TRUE(this->User.Shown(TDialogKind::MasterPassword));
   this->Main.OnUnlock = [this](TkwmMetroUnlockMessage& ARequest) {
@@ -185,7 +190,8 @@ TYPED_TEST_P(NotificationContract, TheAddAccountDialogSavesWhatTheUserLeftAndEnd
   EXPECT_FALSE(this->User.Shown(TDialogKind::AddAccount));
 }
 
-TYPED_TEST_P(NotificationContract, TheUsersCloseDuringASaveIsCarriedOutOnceTheReplyIsInAndTheFocusMovingOnLeavesIt) {
+TYPED_TEST_P(NotificationContract,
+             TheUsersCloseDuringASaveIsCarriedOutOnceTheReplyIsInAndTheFocusMovingOnLeavesIt) {
   for (const TAddMetroAccountResult reply : {arFail, arOk}) {
     SCOPED_TRACE(reply == arFail ? "a failed save" : "a save that succeeded");
     this->Clock.Advance(5000);
@@ -216,18 +222,20 @@ TYPED_TEST_P(NotificationContract, TheLayersEndEndsEveryDialog) {
   ASSERT_TRUE(this->Layer->ShowMasterPasswordDialog(true));
   this->Layer.reset();
   this->User.Settle();
-  for (const TDialogKind kind : {TDialogKind::ChooseLogin, TDialogKind::AddAccount, TDialogKind::MasterPassword}) {
+  for (const TDialogKind kind :
+       {TDialogKind::ChooseLogin, TDialogKind::AddAccount, TDialogKind::MasterPassword}) {
     EXPECT_FALSE(this->User.Shown(kind)) << static_cast<int>(kind);
   }
 }
 
-REGISTER_TYPED_TEST_SUITE_P(NotificationContract, LaunchOnTheSecondLoginFillsItAndTheDialogHasEndedWhenThePressReturns,
-                            TheUsersCloseEndsTheChooseLoginDialogAtOnceAndFillsNothing,
-                            TheChooseLoginDialogStaysInTheForegroundAndClosesWhenAnotherApplicationHasIt,
-                            AWrongMasterPasswordShowsTheErrorAndTheMainProcessClosesTheDialogAfterTheRightOnesReply,
-                            TheUsersCloseDuringAnUnlockIsCarriedOutOnceTheReplyIsIn,
-                            TheAddAccountDialogSavesWhatTheUserLeftAndEndsOnSuccess,
-                            TheUsersCloseDuringASaveIsCarriedOutOnceTheReplyIsInAndTheFocusMovingOnLeavesIt,
-                            TheLayersEndEndsEveryDialog);
+REGISTER_TYPED_TEST_SUITE_P(
+    NotificationContract, LaunchOnTheSecondLoginFillsItAndTheDialogHasEndedWhenThePressReturns,
+    TheUsersCloseEndsTheChooseLoginDialogAtOnceAndFillsNothing,
+    TheChooseLoginDialogStaysInTheForegroundAndClosesWhenAnotherApplicationHasIt,
+    AWrongMasterPasswordShowsTheErrorAndTheMainProcessClosesTheDialogAfterTheRightOnesReply,
+    TheUsersCloseDuringAnUnlockIsCarriedOutOnceTheReplyIsIn,
+    TheAddAccountDialogSavesWhatTheUserLeftAndEndsOnSuccess,
+    TheUsersCloseDuringASaveIsCarriedOutOnceTheReplyIsInAndTheFocusMovingOnLeavesIt,
+    TheLayersEndEndsEveryDialog);
 
 }  // namespace kw::metro_ui::test

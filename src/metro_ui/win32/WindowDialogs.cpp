@@ -96,15 +96,15 @@ class TWindowAddAccountDialog final : public TWindowDialog<IMetroAddAccountDialo
   void DetachEvents() noexcept override { Form().SetOnAddAccount({}); }
 
  private:
-  void ehAddAccount(const TfrmMetroAddAccount&, TAddMetroAccountResult& AResult, std::u16string& AErrorString) {
+  void ehAddAccount(const TfrmMetroAddAccount&, TAddMetroAccountResult& AResult,
+                    std::u16string& AErrorString) {
     FOnAddAccount(*this, AResult, AErrorString);
   }
 
   TAddAccountEvent FOnAddAccount;
 };
 
-class TWindowChooseLoginDialog final
-    : public TWindowDialog<IMetroChooseLoginDialog, TfrmMetroChooseLogin> {
+class TWindowChooseLoginDialog final : public TWindowDialog<IMetroChooseLoginDialog, TfrmMetroChooseLogin> {
  public:
   using TWindowDialog::TWindowDialog;
 

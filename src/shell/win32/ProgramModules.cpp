@@ -19,7 +19,8 @@ namespace {
 
 // The layer asks the user in this program's own dialogs, on the main thread.
 std::unique_ptr<metro_ui::TMetroNotification> CreateMetroNotification() {
-  return std::make_unique<metro_ui::TMetroLocalNotification>(std::make_unique<metro_ui::TMetroWindowDialogs>());
+  return std::make_unique<metro_ui::TMetroLocalNotification>(
+      std::make_unique<metro_ui::TMetroWindowDialogs>());
 }
 
 }  // namespace

@@ -66,11 +66,13 @@ class TWindowUser {
   std::unique_ptr<IMetroDialogs> MakeDialogs() { return std::make_unique<TMetroWindowDialogs>(); }
 
   void PressLaunch(int32_t AIndex) {
-    const HWND row = ::GetDlgItem(Control(TfrmMetroChooseLogin::WindowClassName, TfrmMetroChooseLogin::IdLogins),
-                                  AIndex + 1);
+    const HWND row = ::GetDlgItem(
+        Control(TfrmMetroChooseLogin::WindowClassName, TfrmMetroChooseLogin::IdLogins), AIndex + 1);
     Click(::GetDlgItem(row, TframeLoginItem::IdLaunch));
   }
-  void CloseChooseLogin() { ::SendMessageW(ShownDialog(TfrmMetroChooseLogin::WindowClassName), WM_CLOSE, 0, 0); }
+  void CloseChooseLogin() {
+    ::SendMessageW(ShownDialog(TfrmMetroChooseLogin::WindowClassName), WM_CLOSE, 0, 0);
+  }
   void FocusChooseLogin() { ::SetForegroundWindow(ShownDialog(TfrmMetroChooseLogin::WindowClassName)); }
   void FocusAnotherApplication() { ::SetForegroundWindow(FOther.Window()); }
   void EnterMasterPassword(std::u16string_view APassword) {
@@ -90,7 +92,9 @@ class TWindowUser {
     Type(Control(TfrmMetroAddAccount::WindowClassName, TfrmMetroAddAccount::IdLogin), ALogin);
   }
   void PressSave() { Click(Control(TfrmMetroAddAccount::WindowClassName, TfrmMetroAddAccount::IdSave)); }
-  void CloseAddAccount() { Click(Control(TfrmMetroAddAccount::WindowClassName, TfrmMetroAddAccount::IdCancel)); }
+  void CloseAddAccount() {
+    Click(Control(TfrmMetroAddAccount::WindowClassName, TfrmMetroAddAccount::IdCancel));
+  }
   bool Shown(TDialogKind AKind) const {
     switch (AKind) {
       case TDialogKind::ChooseLogin:
@@ -136,7 +140,8 @@ TEST_F(WindowDialogs, TheAddAccountDialogShowsTheFieldsInItsBoxesAndGivesBackWha
   dialog.SetFields(fields);
   dialog.Show();
   using TForm = TfrmMetroAddAccount;
-  EXPECT_EQ(Text(Control(TForm::WindowClassName, TForm::IdTitle)), u"Do you want to add new login for this account?");
+  EXPECT_EQ(Text(Control(TForm::WindowClassName, TForm::IdTitle)),
+            u"Do you want to add new login for this account?");
   EXPECT_EQ(Text(Control(TForm::WindowClassName, TForm::IdAccountNameLabel)), u"Mail");
   EXPECT_EQ(Text(Control(TForm::WindowClassName, TForm::IdLogin)), u"erin");
   EXPECT_EQ(::GetFocus(), Control(TForm::WindowClassName, TForm::IdLogin));
