@@ -49,7 +49,8 @@ class TTileAgent {
     // Where the fill commands wait for the agent, which they wake; null for none.
     std::shared_ptr<TAgentCommands> Commands;
     std::function<void()> PublishProcessId;
-    // Where each report of a form notes it as awaiting the main process's answer; none: not noted.
+    // Where the agent notes its forms for this process's main thread (the reports awaiting the
+    // main process's answer, the forms gone); null: nothing is noted.
     std::shared_ptr<metro_ui::TAgentForms> AgentForms;
     uint32_t OwnProcessId = 0;
     // How the thread that stops the agent waits for it: called again and again until the
