@@ -114,7 +114,12 @@ void TMetro::UpdateAuthForms() {
       form->Unsubscribe();
       continue;
     }
-    if (form->GetState().Contains(fsSubscribing)) form->Subscribe(FUIAutomationCacheRequest);
+    if (form->GetState().Contains(fsSubscribing) && !form->Subscribe(FUIAutomationCacheRequest)) {
+      // A window that went before its handlers were registered never says it closed: a form
+      // whose element can no longer be read is analysed again, which drops it.
+      const TElement element = form->GetFormElement();
+      if (!element || !element->GetCurrentPropertyValue(TPropertyId::ProcessId)) form->MarkRefreshing();
+    }
     ++index;
   }
 }

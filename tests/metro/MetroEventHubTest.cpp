@@ -242,6 +242,19 @@ TEST_F(MetroEventHub, AClosedFormIsDroppedAndTakesTheFocusAlongOnlyWhenItHadIt) 
   EXPECT_EQ(FDesktop->SubscriptionCount(), 1u) << "only the focus handler is left";
 }
 
+TEST_F(MetroEventHub, AFormWhoseWindowClosedBeforeItsHandlersWereRegisteredIsDroppedToo) {
+  Focus("mail-password");
+  ASSERT_EQ(FMetro.AuthForms().Count(), 1);
+  // Gone before the pass that registers the form's handlers: no closed event can come.
+  FDesktop->Close("mail");
+  Pass();
+  Pass();
+  EXPECT_EQ(FMetro.AuthForms().Count(), 0);
+  EXPECT_EQ(FPeers.Briefs().back(), u"LostFocus " + FMail + u" -> ");
+  EXPECT_TRUE(FForms->IsGone(FMail));
+  EXPECT_EQ(FDesktop->SubscriptionCount(), 1u) << "only the focus handler is left";
+}
+
 struct TThrowing {
   void ehSelected(std::u16string_view, std::u16string_view, std::u16string_view, const TRect&) {
     throw Exception(u"report refused");
